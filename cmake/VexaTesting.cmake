@@ -2,18 +2,19 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 find_program(UMOCKDEV_WRAPPER umockdev-wrapper REQUIRED)
 
-# vexa_gtest(<target> SOURCES <file> ... [LIBS <lib> ...] [UMOCKDEV])
+# vexa_gtest(<target> SOURCES <file> ... [LIBS <lib> ...] [LABELS <label> ...] [UMOCKDEV])
 # A GoogleTest program whose cases CTest lists one by one. UMOCKDEV runs the
 # program (discovery and every case) under umockdev's preload library, which
-# tests on the virtual chassis need.
+# tests on the virtual chassis need. The label "threads" marks the programs
+# that the thread-sanitizer build runs.
 function(vexa_gtest target)
-  cmake_parse_arguments(T "UMOCKDEV" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "UMOCKDEV" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   vexa_executable_link(${target})
-  set(props "")
   if(T_UMOCKDEV)
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${UMOCKDEV_WRAPPER})
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  set(labels ${target} ${T_LABELS})
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${labels}")
 endfunction()
