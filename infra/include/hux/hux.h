@@ -1,0 +1,25 @@
+/*
+ * The infrastructure runtime: every public header of its core in one include.
+ */
+#ifndef HUX_HUX_H
+#define HUX_HUX_H
+
+#include "hux/api.h"
+#include "hux/bitmap.h"
+#include "hux/config.h"
+#include "hux/datatype.h"
+#include "hux/enum.h"
+#include "hux/error.h"
+#include "hux/linkage.h"
+#include "hux/log.h"
+#include "hux/log_enums.h"
+#include "hux/map.h"
+#include "hux/memory.h"
+#include "hux/module.h"
+#include "hux/object.h"
+#include "hux/printf.h"
+#include "hux/pvs.h"
+#include "hux/ratelimiter.h"
+#include "hux/strings.h"
+
+#endif
