@@ -1,0 +1,167 @@
+// The virtual chassis: simulated I2C buses behind /dev/i2c-N, device models,
+// sysfs trees, faults and the transaction log, on a umockdev test bed.
+//
+// The process must run under umockdev's preload (umockdev-wrapper); the
+// chassis owns the test bed and a thread that runs the GLib main loop on
+// which the device-node handlers answer. Code under test in any other thread
+// of the process (or, with chassis-sim, in a child process) opens
+// /dev/i2c-N and the /sys files as on a real switch.
+#pragma once
+
+#include "sim/device.hpp"
+#include "sim/transaction.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexa::sim {
+
+enum class Model { bare, a, b };
+
+// State of a field-replaceable unit (fan tray, power supply, optical module).
+enum class UnitState { present, removed, failed };
+
+enum class ModuleType { sfp, qsfp };
+
+// Thrown by the set-up functions when the test bed cannot be had (not under
+// umockdev's preload, bad argument, no such device).
+class SimError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class Chassis {
+  public:
+    // A healthy default chassis of model A ("x86-64-tarn-m71-q5-r0") or B
+    // ("x86-64-tarn-m73-q6-r0"); see sim/README.md for its contents.
+    static std::unique_ptr<Chassis> model_a();
+    static std::unique_ptr<Chassis> model_b();
+    // No buses, no devices, no sysfs files.
+    static std::unique_ptr<Chassis> bare();
+    static std::unique_ptr<Chassis> make(Model model);
+
+    ~Chassis();
+    Chassis(const Chassis &) = delete;
+    Chassis &operator=(const Chassis &) = delete;
+
+    Model model() const;
+    // Directory that stands for "/" of /sys and /dev inside the test bed.
+    std::string root() const;
+
+    // ---- buses and devices
+    void add_bus(int n);
+    void remove_bus(int n);
+    bool has_bus(int n) const;
+    // I2C_FUNCS answer of the bus (default: plain I2C, PEC, and every SMBus
+    // transaction but the process calls). A transaction the bus does not
+    // support fails with -EOPNOTSUPP.
+    void set_bus_functionality(int n, unsigned long funcs);
+    void add_device(int bus, uint16_t addr, std::shared_ptr<Device> device);
+    void remove_device(int bus, uint16_t addr);
+    // The device attached directly to the bus at `addr` (not behind a mux or
+    // module path), or null.
+    std::shared_ptr<Device> find_device(int bus, uint16_t addr) const;
+    template <class T> T &device(int bus, uint16_t addr) const
+    {
+        auto d = std::dynamic_pointer_cast<T>(find_device(bus, addr));
+        if (!d)
+            throw SimError("no device of that type at bus " + std::to_string(bus) + " address " +
+                           std::to_string(addr));
+        return *d;
+    }
+    // A route: a bus on which what answers at an address is decided by the
+    // hardware state (CPLD-steered module paths). The function is called with
+    // the simulator lock held and returns the answering device or null.
+    using Route = std::function<std::shared_ptr<Device>(uint16_t addr)>;
+    void set_route(int bus, Route route);
+
+    // ---- sysfs (paths as the code under test names them, "/sys/...")
+    void write_sysfs(const std::string &path, std::string_view text);
+    void write_sysfs_binary(const std::string &path, const std::vector<uint8_t> &bytes);
+    void remove_sysfs(const std::string &path);
+    std::optional<std::string> read_sysfs(const std::string &path) const;
+    // The attribute exists but every read() of it fails (EISDIR).
+    void set_sysfs_unreadable(const std::string &path);
+    // Fan controllers and other live attributes answer what was written to
+    // them right away (the loop does it every few milliseconds by itself).
+    void settle();
+
+    // ---- transaction log
+    std::vector<Transaction> transactions() const;
+    std::vector<Transaction> transactions(int bus, uint16_t addr) const;
+    void clear_transactions();
+    Counters counters() const;
+    // Called for every transaction as it happens (chassis-sim writes its
+    // transactions file from it). With the simulator lock held.
+    void set_transaction_sink(std::function<void(const Transaction &)> sink);
+
+    // ---- faults (settable at any moment)
+    // Nothing acknowledges this address: every transfer fails with -ENXIO.
+    void set_not_answering(int bus, uint16_t addr, bool on = true);
+    // The k-th transaction (1 = the next one) at this address, and the
+    // count-1 after it, fail with -err.
+    void fail_transaction(int bus, uint16_t addr, unsigned k, int err, unsigned count = 1);
+    // SMBus block reads at this address deliver `count` bytes (0 and more
+    // than 32 fail with -EPROTO as on Linux); -1 restores the device's own count.
+    void set_block_count(int bus, uint16_t addr, int count);
+    // A kernel driver holds the address: I2C_SLAVE fails with EBUSY,
+    // I2C_SLAVE_FORCE succeeds.
+    void set_address_busy(int bus, uint16_t addr, bool busy = true);
+    void clear_faults();
+
+    // ---- units of the model's chassis (numbers as the drivers count them)
+    // Fan trays 0..2. removed: presence bit set, FRU EEPROM file gone, fans
+    // read 0 RPM; failed: present, fans stopped (0 RPM) with the alarm set.
+    void set_fan_tray(int tray, UnitState state);
+    // Power supplies 1 and 2. removed: absent bit set, its PMBus and FRU
+    // devices do not answer; failed: power-not-good bit set, fan stopped.
+    void set_psu(int psu, UnitState state);
+    // Optical modules by port number of the model (A: 0..47 SFP+, 48..53
+    // QSFP; B: 0..31 QSFP, as CPLD bit positions). removed: empty cage;
+    // failed: present with TX fault set (model A SFP+) and its EEPROM not
+    // answering.
+    void set_module(int port, UnitState state);
+    void insert_module(int port, ModuleType type, const std::string &serial = "");
+    void insert_module(int port, std::vector<uint8_t> eeprom, std::vector<uint8_t> dom = {});
+    void remove_module(int port);
+    bool module_present(int port) const;
+    // Memory of the module's device at 0x50 or 0x51 (null when there is none).
+    std::shared_ptr<Device> module_device(int port, uint16_t addr) const;
+    // Chassis fans 1..6: a fixed speed (a stalled fan: 0); -1 follows the target again.
+    void set_fan_rpm(int fan, int rpm);
+    void set_fan_alarm(int fan, bool on);
+    // Thermal sensors by the model's sensor number, in millidegrees Celsius
+    // (model A: 1 CPU core, 2 CPU external, 3 switch ASIC, 4..6 board; model B:
+    // 1..3 sensor chip, 4 switch ASIC, 5..7 board).
+    void set_temperature(int sensor, int millidegrees);
+    // The switch-ASIC temperature file "/var/run/broadcom/temp0" lives in a
+    // private mount namespace of the process (needs root); false when that
+    // could not be had, and the tests that need it skip.
+    static bool switch_temperature_available();
+    static std::string switch_temperature_unavailable_reason();
+    void set_switch_temperature(int millidegrees);
+    void remove_switch_temperature();
+
+    // ---- shortcuts to the model's devices
+    CpldRegisters &system_cpld() const;
+    CpldRegisters &master_cpld() const;
+    CpldRegisters &slave_cpld() const;
+    Eeprom &system_eeprom() const;
+    PmbusPsu &psu_pmbus(int psu) const;
+    Eeprom &psu_fru(int psu) const;
+    int cpld_bus() const; // A: 2, B: 10
+
+    struct Impl;
+
+  private:
+    explicit Chassis(Model model);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace vexa::sim
