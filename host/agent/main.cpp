@@ -1,0 +1,438 @@
+// fwd-agent: a stand-in forwarding agent. It loads one driver plug-in by path,
+// takes its DRIVER_HOOKS table and drives the hooks from the command line:
+// init_driver with the arguments after "--", discover_ports, then the actions
+// in the order given. Its own lines start with "agent: "; the driver's lines
+// come from the driver.
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "agent_driver/agent.h"
+#include "agent_driver/hooks.h"
+#include "agent_driver/port_record.h"
+#include "tap.h"
+
+namespace
+{
+
+constexpr const char usage[] =
+    "usage: fwd-agent [options] PLUGIN [actions] [-- DRIVER_ARGS...]\n"
+    "options:\n"
+    "  --threshold N          DEBUG_THRESHOLD for the driver's reports (default 2)\n"
+    "  --set NAME=VALUE       set fake_ports, internal_offset or vports before discovery\n"
+    "  --capacity N           size of the port array handed to discovery (default 64)\n"
+    "  --tap-fail-at N        the N-th create_tap_iface call fails\n"
+    "actions, run in order after discovery:\n"
+    "  --start-rx | --stop-rx\n"
+    "  --tx PORT HEXBYTES     transmit a frame on port PORT\n"
+    "  --tx-file PORT FILE    transmit the bytes of FILE as one frame\n"
+    "  --wait                 wait for a line on standard input\n"
+    "  --add-intf PORT MAC MTU IPV4\n"
+    "  --del-intf ID\n"
+    "  --add-next-hop INTF MAC\n"
+    "  --del-next-hop ID\n"
+    "  --add-route PREFIX NETMASK NEXT_HOP\n"
+    "  --del-route PREFIX NETMASK NEXT_HOP\n";
+
+constexpr const char *settable_variables[] = {"fake_ports", "internal_offset", "vports"};
+
+struct action {
+    std::string name;
+    std::vector<std::string> args;
+};
+
+struct options {
+    std::string plugin;
+    std::vector<std::pair<std::string, int>> settings;
+    int capacity = 64;
+    std::vector<action> actions;
+    std::vector<char *> driver_args;
+};
+
+// Number of arguments each action takes.
+int action_arity(std::string_view name)
+{
+    if (name == "--start-rx" || name == "--stop-rx" || name == "--wait")
+        return 0;
+    if (name == "--del-intf" || name == "--del-next-hop")
+        return 1;
+    if (name == "--tx" || name == "--tx-file" || name == "--add-next-hop")
+        return 2;
+    if (name == "--add-route" || name == "--del-route")
+        return 3;
+    if (name == "--add-intf")
+        return 4;
+    return -1;
+}
+
+bool parse_int(const std::string &text, int &value)
+{
+    errno = 0;
+    char *end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 0);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+bool parse_hex(const std::string &text, std::vector<uint8_t> &bytes)
+{
+    int high = -1;
+    for (char c : text) {
+        if (c == ':' || c == '-' || c == ' ' || c == '.')
+            continue;
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return false;
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes.push_back(static_cast<uint8_t>(high << 4 | digit));
+            high = -1;
+        }
+    }
+    return high < 0;
+}
+
+bool parse_mac(const std::string &text, uint8_t mac[6])
+{
+    std::vector<uint8_t> bytes;
+    if (!parse_hex(text, bytes) || bytes.size() != 6)
+        return false;
+    std::memcpy(mac, bytes.data(), 6);
+    return true;
+}
+
+// Dotted IPv4 text into the network-order value the hooks take.
+bool parse_ipv4(const std::string &text, uint32_t &address)
+{
+    in_addr a{};
+    if (inet_pton(AF_INET, text.c_str(), &a) != 1)
+        return false;
+    address = a.s_addr;
+    return true;
+}
+
+bool read_file(const std::string &path, std::vector<uint8_t> &bytes)
+{
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return false;
+    uint8_t buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+bool parse_options(int argc, char **argv, options &o)
+{
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        const int arity = action_arity(arg);
+        if (arity >= 0) {
+            if (i + arity >= argc)
+                return false;
+            action a{arg, {}};
+            for (int k = 0; k < arity; ++k)
+                a.args.emplace_back(argv[++i]);
+            o.actions.push_back(std::move(a));
+        } else if (arg == "--threshold" || arg == "--capacity" || arg == "--tap-fail-at") {
+            int value;
+            if (i + 1 >= argc || !parse_int(argv[++i], value))
+                return false;
+            if (arg == "--threshold")
+                DEBUG_THRESHOLD = static_cast<unsigned>(value);
+            else if (arg == "--capacity")
+                o.capacity = value;
+            else
+                fwd_agent::tap_fail_at(value);
+        } else if (arg == "--set") {
+            if (i + 1 >= argc)
+                return false;
+            const std::string setting = argv[++i];
+            const auto eq = setting.find('=');
+            int value;
+            if (eq == std::string::npos || !parse_int(setting.substr(eq + 1), value))
+                return false;
+            const std::string name = setting.substr(0, eq);
+            bool known = false;
+            for (const char *v : settable_variables)
+                known = known || name == v;
+            if (!known)
+                return false;
+            o.settings.emplace_back(name, value);
+        } else if (arg.starts_with("--") || !o.plugin.empty()) {
+            return false;
+        } else {
+            o.plugin = arg;
+        }
+    }
+    for (; i < argc; ++i)
+        o.driver_args.push_back(argv[i]);
+    return !o.plugin.empty() && o.capacity >= 0;
+}
+
+// The port number and the name field that every driver's record starts with.
+unsigned port_number(const agent_port_record *port)
+{
+    uint16_t number;
+    std::memcpy(&number, port, sizeof number);
+    return number;
+}
+
+char *port_name(agent_port_record *port)
+{
+    return reinterpret_cast<char *>(port) + offsetof(agent_debug_port_record, name);
+}
+
+class agent
+{
+  public:
+    agent(const driver_hooks_record &hooks, int capacity)
+        : hooks_(hooks), ports_(static_cast<size_t>(capacity), nullptr)
+    {
+    }
+    agent(const agent &) = delete;
+    agent &operator=(const agent &) = delete;
+    // The records belong to the agent once discovery has stored them.
+    ~agent()
+    {
+        for (agent_port_record *port : ports_)
+            std::free(port);
+    }
+
+    bool discover()
+    {
+        int count = static_cast<int>(ports_.size());
+        const int result = hooks_.discover_ports(ports_.data(), &count);
+        std::printf("agent: discover_ports -> %d count %d\n", result, count);
+        for (size_t i = 0; i < ports_.size(); ++i) {
+            agent_port_record *port = ports_[i];
+            if (port == nullptr)
+                continue;
+            char *name = port_name(port);
+            if (name[0] == '\0')
+                std::snprintf(name, AGENT_PORT_NAME_SIZE, "port%u", port_number(port));
+            std::printf("agent: entry %zu port %u name %s\n", i, port_number(port), name);
+        }
+        return result == 0;
+    }
+
+    // Runs one action; false when the hook failed or the request was unusable.
+    bool run(const action &a)
+    {
+        if (a.name == "--start-rx")
+            return report("start_rx", hooks_.start_rx && hooks_.start_rx(nullptr, 0) == 0);
+        if (a.name == "--stop-rx")
+            return report("stop_rx", hooks_.stop_rx && hooks_.stop_rx() == 0);
+        if (a.name == "--wait") {
+            std::printf("agent: waiting\n");
+            std::fflush(stdout);
+            char line[64];
+            (void)!std::fgets(line, sizeof line, stdin);
+            return true;
+        }
+        if (a.name == "--tx" || a.name == "--tx-file")
+            return transmit(a);
+        if (a.name == "--add-intf")
+            return add_interface(a);
+        if (a.name == "--add-next-hop")
+            return add_next_hop(a);
+        if (a.name == "--del-intf" || a.name == "--del-next-hop")
+            return delete_by_id(a);
+        return route(a);
+    }
+
+  private:
+    bool report(const char *hook, bool ok)
+    {
+        std::printf("agent: %s -> %s\n", hook, ok ? "ok" : "failed");
+        return ok;
+    }
+
+    bool missing(const char *hook)
+    {
+        std::printf("agent: %s not provided by the driver\n", hook);
+        return false;
+    }
+
+    bool invalid(const action &a)
+    {
+        std::printf("agent: %s: invalid arguments\n", a.name.c_str());
+        return false;
+    }
+
+    agent_port_record *find_port(const std::string &text)
+    {
+        int number;
+        if (!parse_int(text, number))
+            return nullptr;
+        for (agent_port_record *port : ports_)
+            if (port != nullptr && static_cast<int>(port_number(port)) == number)
+                return port;
+        return nullptr;
+    }
+
+    bool transmit(const action &a)
+    {
+        agent_port_record *port = find_port(a.args[0]);
+        std::vector<uint8_t> frame;
+        const bool bytes_ok =
+            a.name == "--tx" ? parse_hex(a.args[1], frame) : read_file(a.args[1], frame);
+        if (port == nullptr || !bytes_ok)
+            return invalid(a);
+        if (!hooks_.tx_pkt)
+            return missing("tx_pkt");
+        const int result = hooks_.tx_pkt(port, frame.data(), static_cast<int>(frame.size()));
+        if (result < 0)
+            std::printf("agent: tx_pkt port %u %zu bytes -> %d (%s)\n", port_number(port),
+                        frame.size(), result, std::strerror(errno));
+        else
+            std::printf("agent: tx_pkt port %u %zu bytes -> %d\n", port_number(port), frame.size(),
+                        result);
+        return result >= 0;
+    }
+
+    bool add_interface(const action &a)
+    {
+        agent_port_record *port = find_port(a.args[0]);
+        uint8_t mac[6];
+        int mtu;
+        uint32_t ip;
+        if (port == nullptr || !parse_mac(a.args[1], mac) || !parse_int(a.args[2], mtu) ||
+            !parse_ipv4(a.args[3], ip))
+            return invalid(a);
+        if (!hooks_.add_l3_v4_interface)
+            return missing("add_l3_v4_interface");
+        int id = -1;
+        const int result = hooks_.add_l3_v4_interface(port, mac, mtu, ip, &id);
+        std::printf("agent: add_l3_v4_interface -> %d id %d\n", result, id);
+        return result == 0;
+    }
+
+    bool add_next_hop(const action &a)
+    {
+        int intf;
+        uint8_t mac[6];
+        if (!parse_int(a.args[0], intf) || !parse_mac(a.args[1], mac))
+            return invalid(a);
+        if (!hooks_.add_l3_v4_next_hop)
+            return missing("add_l3_v4_next_hop");
+        int id = -1;
+        const int result = hooks_.add_l3_v4_next_hop(nullptr, intf, mac, &id);
+        std::printf("agent: add_l3_v4_next_hop -> %d id %d\n", result, id);
+        return result == 0;
+    }
+
+    bool delete_by_id(const action &a)
+    {
+        int id;
+        if (!parse_int(a.args[0], id))
+            return invalid(a);
+        if (a.name == "--del-intf") {
+            if (!hooks_.del_l3_interface)
+                return missing("del_l3_interface");
+            const int result = hooks_.del_l3_interface(nullptr, id);
+            std::printf("agent: del_l3_interface -> %d\n", result);
+            return result == 0;
+        }
+        if (!hooks_.del_l3_next_hop)
+            return missing("del_l3_next_hop");
+        const int result = hooks_.del_l3_next_hop(id);
+        std::printf("agent: del_l3_next_hop -> %d\n", result);
+        return result == 0;
+    }
+
+    bool route(const action &a)
+    {
+        uint32_t prefix, netmask;
+        int next_hop;
+        if (!parse_ipv4(a.args[0], prefix) || !parse_ipv4(a.args[1], netmask) ||
+            !parse_int(a.args[2], next_hop))
+            return invalid(a);
+        const bool add = a.name == "--add-route";
+        const agent_l3_v4_route_fn hook = add ? hooks_.add_l3_v4_route : hooks_.del_l3_v4_route;
+        const char *hook_name = add ? "add_l3_v4_route" : "del_l3_v4_route";
+        if (!hook)
+            return missing(hook_name);
+        const int result = hook(prefix, netmask, next_hop);
+        std::printf("agent: %s -> %d\n", hook_name, result);
+        return result == 0;
+    }
+
+    const driver_hooks_record &hooks_;
+    std::vector<agent_port_record *> ports_;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Line by line, so that a reader of a pipe sees each line as it happens.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    options o;
+    if (!parse_options(argc, argv, o)) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+
+    void *plugin = dlopen(o.plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (plugin == nullptr) {
+        std::fprintf(stderr, "agent: cannot load %s: %s\n", o.plugin.c_str(), dlerror());
+        return 2;
+    }
+    const auto *hooks = static_cast<const driver_hooks_record *>(dlsym(plugin, "DRIVER_HOOKS"));
+    if (hooks == nullptr || hooks->init_driver == nullptr || hooks->discover_ports == nullptr) {
+        std::fprintf(stderr, "agent: %s has no usable DRIVER_HOOKS\n", o.plugin.c_str());
+        return 2;
+    }
+    for (const auto &[name, value] : o.settings) {
+        auto *variable = static_cast<int32_t *>(dlsym(plugin, name.c_str()));
+        if (variable == nullptr) {
+            std::fprintf(stderr, "agent: %s has no variable %s\n", o.plugin.c_str(), name.c_str());
+            return 2;
+        }
+        *variable = value;
+    }
+
+    o.driver_args.push_back(nullptr);
+    const int init = hooks->init_driver(nullptr, static_cast<int>(o.driver_args.size() - 1),
+                                        o.driver_args.data());
+    std::printf("agent: init_driver -> %d\n", init);
+
+    bool ok = init == 0;
+    {
+        agent a(*hooks, o.capacity);
+        if (!a.discover())
+            return 1;
+        for (const action &act : o.actions)
+            ok = a.run(act) && ok;
+    }
+    // The plug-in stays loaded until exit: its code printed into stdout's buffer
+    // and the taps' descriptors belong to the process.
+    return ok ? 0 : 1;
+}
