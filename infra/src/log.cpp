@@ -1,0 +1,287 @@
+// Module log objects: registry, environment settings, the call path that
+// builds one line per message, the default output function and the syslog
+// level names.
+
+#include "hux/log.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <pthread.h>
+#include <sys/time.h>
+
+#include "hux/memory.h"
+#include "hux/printf.h"
+#include "hux/pvs.h"
+
+static_assert(offsetof(hux_log, name) == 0);
+static_assert(offsetof(hux_log, options) == 8);
+static_assert(offsetof(hux_log, common_flags) == 12);
+static_assert(offsetof(hux_log, custom_map) == 16);
+static_assert(offsetof(hux_log, custom_flags) == 24);
+static_assert(offsetof(hux_log, logf) == 32);
+static_assert(offsetof(hux_log, logf_cookie) == 40);
+static_assert(offsetof(hux_log, next) == 48);
+static_assert(offsetof(hux_log, env_initialised) == 56);
+static_assert(offsetof(hux_log, destination) == 64);
+static_assert(sizeof(hux_log) == 72);
+static_assert(HUX_LOG_BITS_DEFAULT ==
+              (((1u << HUX_LOG_FLAG_COUNT) - 1) &
+               ~(HUX_LOG_BIT_VERBOSE | HUX_LOG_BIT_TRACE | HUX_LOG_BIT_FTRACE)));
+static_assert(HUX_LOG_OPTIONS_DEFAULT == (HUX_LOG_OPTION_BIT_ENABLE | HUX_LOG_OPTION_BIT_TIMESTAMP));
+
+extern "C" {
+HUX_LOG_STRUCT_DEFINE(hux);
+}
+
+namespace {
+
+// Newest first. Registration happens in module initialisation, before
+// concurrent use.
+constinit hux_log *registry__ = nullptr;
+
+// Serialises the one-time reading of a log's environment settings, which may
+// happen at the first enable check from any thread.
+constinit pthread_mutex_t env_lock__ = PTHREAD_MUTEX_INITIALIZER;
+
+constexpr uint32_t all_common_flags__ = (1u << HUX_LOG_FLAG_COUNT) - 1;
+constexpr uint32_t all_options__ = (1u << HUX_LOG_OPTION_COUNT) - 1;
+
+// Terminal colour of each flag, none where empty.
+constexpr const char *colours__[HUX_LOG_FLAG_COUNT] = {
+    nullptr,      // msg
+    "\033[1;31m", // fatal
+    "\033[0;31m", // error
+    "\033[0;33m", // warn
+    nullptr,      // info
+    nullptr,      // verbose
+    nullptr,      // trace
+    "\033[0;31m", // internal
+    "\033[0;31m", // bug
+    nullptr,      // ftrace
+    "\033[1;31m", // syslog_emerg
+    "\033[1;31m", // syslog_alert
+    "\033[1;31m", // syslog_crit
+    "\033[0;31m", // syslog_error
+    "\033[0;33m", // syslog_warn
+    nullptr,      // syslog_notice
+    nullptr,      // syslog_info
+    nullptr,      // syslog_debug
+};
+constexpr const char colour_end__[] = "\033[39m";
+
+// Bits set by every name of a map found in value (substring match); "all"
+// sets one bit per entry. by_position: the bit is the entry's position in the
+// map, otherwise the entry's value.
+uint32_t env_bits__(const char *value, const hux_map_si *map, bool by_position)
+{
+    uint32_t bits = 0;
+    unsigned entries = 0;
+    for (const hux_map_si *entry = map; entry->name != nullptr; entry++, entries++) {
+        unsigned bit = by_position ? entries : static_cast<unsigned>(entry->value);
+        if (bit < 32 && std::strstr(value, entry->name) != nullptr)
+            bits |= 1u << bit;
+    }
+    if (std::strstr(value, "all") != nullptr)
+        bits |= entries >= 32 ? ~0u : (1u << entries) - 1;
+    return bits;
+}
+
+const char *env_value__(const hux_log *log, const char *suffix)
+{
+    // The variable name lives in a 64-byte area: longer names are cut.
+    char variable[64];
+    std::snprintf(variable, sizeof(variable), "%s%s", log->name != nullptr ? log->name : "",
+                  suffix);
+    return std::getenv(variable);
+}
+
+void hux_log_env_init__(hux_log *log)
+{
+    if (__atomic_load_n(&log->env_initialised, __ATOMIC_ACQUIRE))
+        return;
+    pthread_mutex_lock(&env_lock__);
+    if (!log->env_initialised) {
+        if (const char *flags = env_value__(log, "_log_flags")) {
+            log->common_flags |= env_bits__(flags, hux_log_flag_map, false) & all_common_flags__;
+            if (log->custom_map != nullptr)
+                log->custom_flags |= env_bits__(flags, log->custom_map, true);
+        }
+        if (const char *options = env_value__(log, "_log_options"))
+            log->options |= env_bits__(options, hux_log_option_map, false) & all_options__;
+        __atomic_store_n(&log->env_initialised, 1, __ATOMIC_RELEASE);
+    }
+    pthread_mutex_unlock(&env_lock__);
+}
+
+bool bit_set__(uint32_t bits, int flag) { return flag >= 0 && flag < 32 && ((bits >> flag) & 1u); }
+
+// Builds the whole line in a private buffer stream and hands it to the
+// output function in one call.
+void output__(hux_log *log, int flag, const char *function, const char *file, int line,
+              const char *format, va_list args)
+{
+    if (log->logf == nullptr)
+        return;
+    hux_pvs *buffer = hux_pvs_buffer_create();
+    if (log->options & HUX_LOG_OPTION_BIT_TIMESTAMP) {
+        struct timeval now;
+        gettimeofday(&now, nullptr);
+        struct tm local;
+        localtime_r(&now.tv_sec, &local);
+        char stamp[128];
+        std::strftime(stamp, sizeof(stamp), "%m-%d %T", &local);
+        hux_pvs_printf(buffer, "%s.%.06d ", stamp, static_cast<int>(now.tv_usec));
+    }
+    hux_vprintf(buffer, format, args);
+    if (log->options & HUX_LOG_OPTION_BIT_FUNC)
+        hux_pvs_printf(buffer, " [%s]", function != nullptr ? function : "");
+    if ((log->options & HUX_LOG_OPTION_BIT_FILE_LINE) || flag == HUX_LOG_FLAG_FATAL)
+        hux_pvs_printf(buffer, " [%s:%d]", file != nullptr ? file : "", line);
+    hux_pvs_printf(buffer, "\n");
+    char *text = hux_pvs_buffer_get(buffer);
+    log->logf(log->logf_cookie, flag, text);
+    hux_free(text);
+    hux_pvs_destroy(buffer);
+}
+
+// Syslog level names; each level adds its flags to those of the level before.
+struct syslog_level__ {
+    const char *names[3];
+    uint32_t adds;
+};
+constexpr syslog_level__ syslog_levels__[] = {
+    {{"emergencies"},
+     HUX_LOG_BIT_MSG | HUX_LOG_BIT_FATAL | HUX_LOG_BIT_BUG | HUX_LOG_BIT_SYSLOG_EMERG |
+         HUX_LOG_BIT_SYSLOG_ALERT | HUX_LOG_BIT_SYSLOG_CRIT | HUX_LOG_BIT_SYSLOG_ERROR |
+         HUX_LOG_BIT_SYSLOG_WARN | HUX_LOG_BIT_SYSLOG_NOTICE | HUX_LOG_BIT_SYSLOG_INFO |
+         HUX_LOG_BIT_SYSLOG_DEBUG},
+    {{"alerts", "critical", "errors"}, HUX_LOG_BIT_ERROR | HUX_LOG_BIT_INTERNAL},
+    {{"warnings"}, HUX_LOG_BIT_WARN},
+    {{"notifications"}, HUX_LOG_BIT_INFO},
+    {{"informational", "verbose"}, HUX_LOG_BIT_VERBOSE},
+    {{"debugging", "trace"}, HUX_LOG_BIT_TRACE},
+};
+
+} // namespace
+
+extern "C" {
+
+HUX_API void hux_log_register(hux_log *log)
+{
+    if (log == nullptr)
+        return;
+    for (hux_log *known = registry__; known != nullptr; known = known->next)
+        if (known == log)
+            return;
+    log->next = registry__;
+    registry__ = log;
+    hux_log_env_init__(log);
+}
+
+HUX_API hux_log *hux_log_find(const char *name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (hux_log *log = registry__; log != nullptr; log = log->next)
+        if (log->name != nullptr && std::strcmp(log->name, name) == 0)
+            return log;
+    return nullptr;
+}
+
+HUX_API hux_log *hux_log_list(void) { return registry__; }
+
+HUX_API int hux_log_enabled(hux_log *log, int flag)
+{
+    if (log == nullptr)
+        return 0;
+    hux_log_env_init__(log);
+    return log->logf != nullptr && bit_set__(log->common_flags, flag) ? 1 : 0;
+}
+
+HUX_API int hux_log_custom_enabled(hux_log *log, int flag)
+{
+    if (log == nullptr)
+        return 0;
+    hux_log_env_init__(log);
+    return log->logf != nullptr && bit_set__(log->custom_flags, flag) ? 1 : 0;
+}
+
+HUX_API void hux_log_vcommon(hux_log *log, int flag, hux_ratelimiter *ratelimiter, uint64_t time,
+                             const char *function, const char *file, int line, const char *format,
+                             va_list args)
+{
+    if (log == nullptr)
+        return;
+    if (flag != HUX_LOG_FLAG_MSG && flag != HUX_LOG_FLAG_FATAL && !hux_log_enabled(log, flag))
+        return;
+    if (ratelimiter != nullptr && hux_ratelimiter_limit(ratelimiter, time) != 0)
+        return;
+    output__(log, flag, function, file, line, format, args);
+}
+
+HUX_API void hux_log_common(hux_log *log, int flag, hux_ratelimiter *ratelimiter, uint64_t time,
+                            const char *function, const char *file, int line, const char *format,
+                            ...)
+{
+    va_list args;
+    va_start(args, format);
+    hux_log_vcommon(log, flag, ratelimiter, time, function, file, line, format, args);
+    va_end(args);
+}
+
+HUX_API void hux_log_vcustom(hux_log *log, int custom_flag, hux_ratelimiter *ratelimiter,
+                             uint64_t time, const char *function, const char *file, int line,
+                             const char *format, va_list args)
+{
+    if (!hux_log_custom_enabled(log, custom_flag))
+        return;
+    if (ratelimiter != nullptr && hux_ratelimiter_limit(ratelimiter, time) != 0)
+        return;
+    output__(log, HUX_LOG_FLAG_INFO, function, file, line, format, args);
+}
+
+HUX_API void hux_log_custom(hux_log *log, int custom_flag, hux_ratelimiter *ratelimiter,
+                            uint64_t time, const char *function, const char *file, int line,
+                            const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    hux_log_vcustom(log, custom_flag, ratelimiter, time, function, file, line, format, args);
+    va_end(args);
+}
+
+HUX_API void hux_pvs_logf(void *cookie, int flag, const char *line)
+{
+    auto *pvs = static_cast<hux_pvs *>(cookie);
+    const char *colour = nullptr;
+    if (pvs != nullptr && hux_pvs_isatty(pvs) == 1 && flag >= 0 && flag < HUX_LOG_FLAG_COUNT)
+        colour = colours__[flag];
+    if (colour != nullptr)
+        hux_printf(pvs, "%s", colour);
+    hux_printf(pvs, "%s", line != nullptr ? line : "");
+    if (colour != nullptr)
+        hux_printf(pvs, "%s", colour_end__);
+}
+
+HUX_API int hux_log_syslog_level_map(const char *level_name, uint32_t *mask)
+{
+    if (mask == nullptr)
+        return -1;
+    uint32_t set = 0;
+    for (const syslog_level__ &level : syslog_levels__) {
+        set |= level.adds;
+        for (const char *name : level.names) {
+            if (name != nullptr && level_name != nullptr && std::strcmp(name, level_name) == 0) {
+                *mask = set;
+                return 0;
+            }
+        }
+    }
+    *mask = set;
+    return -1;
+}
+
+} // extern "C"
