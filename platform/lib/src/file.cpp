@@ -1,0 +1,259 @@
+// File access: sysfs attributes, device nodes and UNIX-domain sockets that
+// stand in for files. Each call formats its path, opens, makes one transfer
+// and closes.
+#include "vexa/file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "hux/memory.h"
+#include "hux/printf.h"
+#include "vexa/status.h"
+#include "vexalib_log.hpp"
+
+namespace
+{
+
+// Formatted paths: 4096 bytes with a limit of 4095, so at most 4094
+// characters survive.
+constexpr int path_buffer_size = 4096;
+constexpr int path_format_limit = path_buffer_size - 1;
+static_assert(path_format_limit - 1 == VEXA_FILE_PATH_MAX);
+
+// Bytes read by vexa_file_read_int.
+constexpr int int_read_size = 32;
+
+// The formatted path and, when asked for, a heap copy of it for messages.
+class formatted_path
+{
+  public:
+    formatted_path(const char *fmt, va_list args, bool keep_name)
+    {
+        va_list copy;
+        va_copy(copy, args);
+        std::vsnprintf(buffer_, path_format_limit, fmt, copy);
+        va_end(copy);
+        if (keep_name)
+            name_ = hux_strdup(buffer_);
+    }
+    ~formatted_path() { hux_free(name_); }
+    formatted_path(const formatted_path &) = delete;
+    formatted_path &operator=(const formatted_path &) = delete;
+
+    const char *path() const { return buffer_; }
+    const char *name() const { return name_ != nullptr ? name_ : buffer_; }
+
+  private:
+    char buffer_[path_buffer_size] = {};
+    char *name_ = nullptr;
+};
+
+// Closes the descriptor when it goes out of scope.
+class fd_guard
+{
+  public:
+    explicit fd_guard(int fd) : fd_(fd) {}
+    ~fd_guard()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    fd_guard(const fd_guard &) = delete;
+    fd_guard &operator=(const fd_guard &) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// Connects a UNIX-domain stream socket to the path.
+int ds_connect__(const char *path)
+{
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) {
+        VEXALIB_ERROR("socket: %{errno}", errno);
+        return ST_MISSING;
+    }
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path, sizeof(addr.sun_path) - 1);
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof(addr)) < 0) {
+        int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return ST_MISSING;
+    }
+    return fd;
+}
+
+// Opens a formatted path: a socket is connected to, anything else opened
+// with the flags. A descriptor, or ST_MISSING with errno from the failed call.
+int vopen__(const char *path, int flags)
+{
+    struct stat st;
+    if (::stat(path, &st) < 0)
+        return ST_MISSING;
+    if (S_ISSOCK(st.st_mode))
+        return ds_connect__(path);
+    int fd = ::open(path, flags);
+    return fd >= 0 ? fd : ST_MISSING;
+}
+
+int vread__(void *dst, int capacity, int *len, const formatted_path &p)
+{
+    fd_guard fd(vopen__(p.path(), O_RDONLY));
+    if (fd.get() < 0)
+        return ST_MISSING;
+    ssize_t n = ::read(fd.get(), dst, capacity > 0 ? static_cast<size_t>(capacity) : 0);
+    if (len != nullptr)
+        *len = static_cast<int>(n);
+    if (n > 0)
+        return ST_OK;
+    VEXALIB_ERROR("Failed to read input file '%s'", p.name());
+    return ST_INTERNAL;
+}
+
+int vwrite__(const void *src, int len, const formatted_path &p)
+{
+    fd_guard fd(vopen__(p.path(), O_WRONLY));
+    if (fd.get() < 0)
+        return ST_MISSING;
+    ssize_t n = ::write(fd.get(), src, len > 0 ? static_cast<size_t>(len) : 0);
+    if (n == len)
+        return ST_OK;
+    VEXALIB_ERROR("Failed to write output file '%s'", p.name());
+    return ST_INTERNAL;
+}
+
+} // namespace
+
+extern "C" {
+
+HUX_API int vexa_file_vopen(int flags, int log, const char *fmt, va_list args)
+{
+    formatted_path p(fmt, args, true);
+    int fd = vopen__(p.path(), flags);
+    if (fd < 0 && log)
+        VEXALIB_ERROR("failed to open file %s (0x%x): %{errno}", p.name(), flags, errno);
+    return fd;
+}
+
+HUX_API int vexa_file_open(int flags, int log, const char *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    int rv = vexa_file_vopen(flags, log, fmt, args);
+    va_end(args);
+    return rv;
+}
+
+HUX_API int vexa_file_vread(void *dst, int capacity, int *len, const char *fmt, va_list args)
+{
+    formatted_path p(fmt, args, true);
+    return vread__(dst, capacity, len, p);
+}
+
+HUX_API int vexa_file_read(void *dst, int capacity, int *len, const char *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    int rv = vexa_file_vread(dst, capacity, len, fmt, args);
+    va_end(args);
+    return rv;
+}
+
+HUX_API int vexa_file_vread_int(int *value, const char *fmt, va_list args)
+{
+    char buf[int_read_size + 1] = {};
+    int len = 0;
+    int rv = vexa_file_vread(buf, int_read_size, &len, fmt, args);
+    if (rv < 0)
+        return rv;
+    if (value != nullptr)
+        *value = std::atoi(buf);
+    return ST_OK;
+}
+
+HUX_API int vexa_file_read_int(int *value, const char *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    int rv = vexa_file_vread_int(value, fmt, args);
+    va_end(args);
+    return rv;
+}
+
+HUX_API int vexa_file_vwrite(const void *src, int len, const char *fmt, va_list args)
+{
+    formatted_path p(fmt, args, true);
+    return vwrite__(src, len, p);
+}
+
+HUX_API int vexa_file_write(const void *src, int len, const char *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    int rv = vexa_file_vwrite(src, len, fmt, args);
+    va_end(args);
+    return rv;
+}
+
+HUX_API int vexa_file_vwrite_str(const char *str, const char *fmt, va_list args)
+{
+    int len = static_cast<int>(std::strlen(str)) + 1;
+    return vexa_file_vwrite(str, len, fmt, args);
+}
+
+HUX_API int vexa_file_write_str(const char *str, const char *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    int rv = vexa_file_vwrite_str(str, fmt, args);
+    va_end(args);
+    return rv;
+}
+
+HUX_API int vexa_file_vwrite_int(int value, const char *fmt, va_list args)
+{
+    char *text = hux_fstrdup("%d", value);
+    int rv = vexa_file_vwrite_str(text, fmt, args);
+    hux_free(text);
+    return rv;
+}
+
+HUX_API int vexa_file_write_int(int value, const char *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    int rv = vexa_file_vwrite_int(value, fmt, args);
+    va_end(args);
+    return rv;
+}
+
+HUX_API int vexa_file_read_int_max(int *value, const char *const *paths)
+{
+    if (value == nullptr || paths == nullptr || paths[0] == nullptr)
+        return ST_BAD_PARAM;
+    *value = 0;
+    int max = 0;
+    for (const char *const *entry = paths; *entry != nullptr; ++entry) {
+        int v = 0;
+        // The entry is a path, not a format: a '%' in it stays a '%'.
+        int rv = vexa_file_read_int(&v, "%s", *entry);
+        if (rv < 0)
+            return rv;
+        if (v > max)
+            max = v;
+    }
+    *value = max;
+    return ST_OK;
+}
+
+} // extern "C"

@@ -1,0 +1,32 @@
+// Module frame of the support library: log object, configuration table and
+// module initialiser.
+#include "vexa/vexalib.h"
+
+HUX_LOG_STRUCT_DEFINE(vexalib);
+
+HUX_CONFIG_TABLE_BEGIN(vexalib)
+HUX_CONFIG_ENTRY(VEXALIB_CONFIG_INCLUDE_LOGGING)
+HUX_CONFIG_ENTRY_TEXT("VEXALIB_CONFIG_LOG_OPTIONS_DEFAULT", "HUX_LOG_OPTIONS_DEFAULT")
+HUX_CONFIG_ENTRY_TEXT("VEXALIB_CONFIG_LOG_BITS_DEFAULT", "HUX_LOG_BITS_DEFAULT")
+HUX_CONFIG_ENTRY(VEXALIB_CONFIG_LOG_CUSTOM_BITS_DEFAULT)
+HUX_CONFIG_ENTRY(VEXALIB_CONFIG_PORTING_STDLIB)
+HUX_CONFIG_ENTRY(VEXALIB_CONFIG_PORTING_INCLUDE_STDLIB_HEADERS)
+HUX_CONFIG_ENTRY(VEXALIB_CONFIG_INCLUDE_RUVO)
+HUX_CONFIG_ENTRY(VEXALIB_CONFIG_INCLUDE_I2C)
+HUX_CONFIG_ENTRY(VEXALIB_CONFIG_I2C_BLOCK_SIZE)
+HUX_CONFIG_ENTRY(VEXALIB_CONFIG_I2C_USE_CUSTOM_HEADER)
+HUX_CONFIG_TABLE_END(vexalib)
+
+namespace
+{
+
+// The library registers no datatypes of its own.
+void datatypes_init__() {}
+
+} // namespace
+
+extern "C" HUX_API void __vexalib_module_init__(void)
+{
+    hux_log_register(&__hux_log_vexalib__);
+    datatypes_init__();
+}
