@@ -256,8 +256,9 @@ class SocketServer
         addr.sun_family = AF_UNIX;
         std::snprintf(addr.sun_path, sizeof(addr.sun_path), "%s", path.c_str());
         EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
-        if (listening)
+        if (listening) {
             EXPECT_EQ(listen(fd_, 1), 0);
+        }
     }
     ~SocketServer()
     {
