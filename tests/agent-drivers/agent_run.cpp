@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/if.h>
-#include <regex>
 #include <linux/if_tun.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -33,13 +32,17 @@ std::vector<std::string> report_messages(const std::string &err, const std::stri
                                          const std::string &source)
 {
     const std::string head = kind + ": " + std::string(20 - source.size(), ' ') + source + ":";
-    const std::regex line_number("[0-9]+ *");
+    // Digits, then blanks up to the field's width.
+    const auto line_number = [](const std::string &field) {
+        const size_t digits = field.find_first_not_of("0123456789");
+        return digits != 0 && (digits == std::string::npos ||
+                               field.find_first_not_of(' ', digits) == std::string::npos);
+    };
     std::vector<std::string> messages;
     for (const std::string &line : split_lines(err)) {
         const size_t after = head.size() + 4;
         if (line.starts_with(head) && line.size() >= after + 3 &&
-            std::regex_match(line.substr(head.size(), 4), line_number) &&
-            line.compare(after, 3, ":: ") == 0)
+            line_number(line.substr(head.size(), 4)) && line.compare(after, 3, ":: ") == 0)
             messages.push_back(line.substr(after + 3));
         else
             messages.push_back("not a report: " + line);

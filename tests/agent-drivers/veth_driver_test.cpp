@@ -9,7 +9,6 @@
 #include <net/ethernet.h>
 #include <net/if.h>
 #include <poll.h>
-#include <regex>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,11 +33,11 @@ namespace
 std::vector<std::string> tap_names(const std::vector<std::string> &lines)
 {
     std::vector<std::string> names;
-    const std::regex tap_line(R"(agent: tap (\S+) for port [0-9]+)");
+    const std::string head = "agent: tap ";
     for (const std::string &line : lines) {
-        std::smatch m;
-        if (std::regex_match(line, m, tap_line))
-            names.push_back(m[1]);
+        const size_t end = line.find(" for port ");
+        if (line.starts_with(head) && end != std::string::npos)
+            names.push_back(line.substr(head.size(), end - head.size()));
     }
     return names;
 }
