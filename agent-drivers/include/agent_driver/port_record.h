@@ -46,6 +46,7 @@ typedef struct agent_veth_port_record {
 #endif
 
 AGENT_STATIC_ASSERT(offsetof(agent_debug_port_record, port) == 0, "debug port number at 0");
+AGENT_STATIC_ASSERT(offsetof(agent_debug_port_record, reserved) == 2, "debug padding at 2");
 AGENT_STATIC_ASSERT(offsetof(agent_debug_port_record, name) == 8, "debug port name at 8");
 AGENT_STATIC_ASSERT(offsetof(agent_debug_port_record, l3_intf_id) == 28, "debug L3 id at 28");
 AGENT_STATIC_ASSERT(offsetof(agent_debug_port_record, internal_port) == 32,
@@ -53,6 +54,7 @@ AGENT_STATIC_ASSERT(offsetof(agent_debug_port_record, internal_port) == 32,
 AGENT_STATIC_ASSERT(sizeof(agent_debug_port_record) == 36, "debug port record is 36 bytes");
 
 AGENT_STATIC_ASSERT(offsetof(agent_veth_port_record, port) == 0, "veth port number at 0");
+AGENT_STATIC_ASSERT(offsetof(agent_veth_port_record, reserved) == 2, "veth padding at 2");
 AGENT_STATIC_ASSERT(offsetof(agent_veth_port_record, name) == 8, "veth port name at 8");
 AGENT_STATIC_ASSERT(offsetof(agent_veth_port_record, tap_name) == 32, "veth tap name at 32");
 AGENT_STATIC_ASSERT(offsetof(agent_veth_port_record, tap_fd) == 48, "veth tap descriptor at 48");
