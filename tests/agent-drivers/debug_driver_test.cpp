@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <unistd.h>
+
 #include "agent_run.h"
 
 using namespace agent_test;
@@ -71,6 +74,24 @@ TEST(DebugDriver, NoFakePortsIsAnEmptyDiscovery)
     EXPECT_THAT(lines_starting(r.out, "agent: discover_ports"),
                 ElementsAre("agent: discover_ports -> 0 count 0"));
     EXPECT_THAT(lines_starting(r.out, "agent: entry"), IsEmpty());
+}
+
+TEST(DebugDriver, AgentTransmitsAFrameReadFromAFile)
+{
+    char path[] = "/tmp/fwd-agent-frame-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const unsigned char frame[64] = {0x01, 0x80, 0xc2, 0, 0,    0x0e, 0x02,
+                                     0,    0,    0,    0, 0x07, 0x88, 0xcc};
+    ASSERT_EQ(::write(fd, frame, sizeof frame), static_cast<ssize_t>(sizeof frame));
+    ::close(fd);
+    const agent_result r = run_agent(agent_command({}, debug_plugin, {"--tx-file", "4", path}));
+    ::unlink(path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_THAT(after_discovery(r.out),
+                ElementsAre("DEBUG_DRV:  fake sending packet from port port4 to ASIC: "
+                            "02:00:00:00:00:07 -> 01:80:c2:00:00:0e :: (0x88cc) 64 bytes",
+                            "agent: tx_pkt port 4 64 bytes -> 0"));
 }
 
 struct hook_case {
