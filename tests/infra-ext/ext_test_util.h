@@ -1,0 +1,154 @@
+// Helpers shared by the runtime-extension tests.
+#ifndef INFRA_EXT_TEST_UTIL_H
+#define INFRA_EXT_TEST_UTIL_H
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "hux/datatypes.h"
+#include "hux/hux_module.h"
+#include "hux/memory.h"
+#include "hux/printf.h"
+#include "hux/pvs.h"
+
+namespace ext_test {
+
+// A buffer stream that hands back what was printed on it.
+class BufferStream {
+  public:
+    BufferStream() : pvs_(hux_pvs_buffer_create()) {}
+    ~BufferStream() { hux_pvs_destroy(pvs_); }
+    BufferStream(const BufferStream &) = delete;
+    BufferStream &operator=(const BufferStream &) = delete;
+
+    hux_pvs *pvs() const { return pvs_; }
+    std::string text() const
+    {
+        char *joined = hux_pvs_buffer_get(pvs_);
+        std::string s = joined != nullptr ? joined : "";
+        hux_free(joined);
+        return s;
+    }
+    void clear() { hux_pvs_buffer_reset(pvs_); }
+
+  private:
+    hux_pvs *pvs_;
+};
+
+// hux_printf into a string.
+inline std::string format(const char *fmt, ...)
+{
+    BufferStream out;
+    va_list ap;
+    va_start(ap, fmt);
+    hux_vprintf(out.pvs(), fmt, ap);
+    va_end(ap);
+    return out.text();
+}
+
+// Registers the built-in datatypes (and the stdio lock) for every test of a
+// suite that derives from it; the registry is emptied again afterwards.
+class RuntimeTest : public ::testing::Test {
+  protected:
+    void SetUp() override { __hux_module_init__(); }
+    void TearDown() override { __hux_module_denit__(); }
+};
+
+// A private directory, removed with its files at the end.
+class TempDir {
+  public:
+    TempDir()
+    {
+        char tmpl[] = "/tmp/hux-ext-XXXXXX";
+        const char *dir = mkdtemp(tmpl);
+        path_ = dir != nullptr ? dir : "";
+    }
+    ~TempDir()
+    {
+        if (!path_.empty()) {
+            std::string cmd = "rm -rf '" + path_ + "'";
+            if (system(cmd.c_str()) != 0) {
+                fprintf(stderr, "could not remove %s\n", path_.c_str());
+            }
+        }
+    }
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+inline bool file_exists(const std::string &path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
+inline std::string read_file(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::stringstream ss(text);
+    for (std::string line; std::getline(ss, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Sends a standard stream (1 or 2) into a file while it lives.
+class StreamCapture {
+  public:
+    StreamCapture(int fd, const std::string &path) : fd_(fd)
+    {
+        fflush(fd == 1 ? stdout : stderr);
+        saved_ = dup(fd);
+        FILE *f = fopen(path.c_str(), "w");
+        dup2(fileno(f), fd);
+        fclose(f);
+        path_ = path;
+    }
+    ~StreamCapture() { restore(); }
+    StreamCapture(const StreamCapture &) = delete;
+    StreamCapture &operator=(const StreamCapture &) = delete;
+    std::string finish()
+    {
+        restore();
+        return read_file(path_);
+    }
+
+  private:
+    void restore()
+    {
+        if (saved_ >= 0) {
+            fflush(fd_ == 1 ? stdout : stderr);
+            dup2(saved_, fd_);
+            close(saved_);
+            saved_ = -1;
+        }
+    }
+    int fd_;
+    int saved_ = -1;
+    std::string path_;
+};
+
+} // namespace ext_test
+
+#endif
