@@ -20,7 +20,8 @@
 #include <string_view>
 #include <vector>
 
-namespace vexa::sim {
+namespace vexa::sim
+{
 
 enum class Model { bare, a, b };
 
@@ -31,12 +32,14 @@ enum class ModuleType { sfp, qsfp };
 
 // Thrown by the set-up functions when the test bed cannot be had (not under
 // umockdev's preload, bad argument, no such device).
-class SimError : public std::runtime_error {
+class SimError : public std::runtime_error
+{
   public:
     using std::runtime_error::runtime_error;
 };
 
-class Chassis {
+class Chassis
+{
   public:
     // A healthy default chassis of model A ("x86-64-tarn-m71-q5-r0") or B
     // ("x86-64-tarn-m73-q6-r0"); see sim/README.md for its contents.
@@ -45,6 +48,9 @@ class Chassis {
     // No buses, no devices, no sysfs files.
     static std::unique_ptr<Chassis> bare();
     static std::unique_ptr<Chassis> make(Model model);
+    // chassis-sim builds the test bed outside the preload and runs its child
+    // under it; everything else must run under umockdev-wrapper (the default).
+    static void set_require_preload(bool on);
 
     ~Chassis();
     Chassis(const Chassis &) = delete;

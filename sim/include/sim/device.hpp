@@ -23,7 +23,8 @@
 #include <string>
 #include <vector>
 
-namespace vexa::sim {
+namespace vexa::sim
+{
 
 // The simulator's one lock (recursive: accessors may call one another).
 std::recursive_mutex &sim_lock();
@@ -33,7 +34,8 @@ struct Access {
     bool pec = false; // packet error checking is on for the transaction
 };
 
-class Device {
+class Device
+{
   public:
     virtual ~Device() = default;
     // Short type name, e.g. "eeprom", "cpld", "pmbus-psu", "pca9548".
@@ -55,7 +57,8 @@ class Device {
 // keeps its contents, as the WP pin does. A write of only the word address
 // (or, for 2-byte addressing, of just its high byte, which also clears the
 // low byte) sets the pointer for the next read.
-class Eeprom : public Device {
+class Eeprom : public Device
+{
   public:
     // page_size 0 chooses 8 bytes for 1-byte addressing, 32 for 2-byte
     // addressing of up to 8 KiB and 128 above.
@@ -95,7 +98,8 @@ class Eeprom : public Device {
 // status). set() changes every bit: it is how the hardware side (and a test)
 // drives the inputs. Also used for other register-mapped memories, such as
 // the lower memory of QSFP modules.
-class CpldRegisters : public Device {
+class CpldRegisters : public Device
+{
   public:
     using WriteHook = std::function<void(uint8_t reg, uint8_t old_value, uint8_t new_value)>;
 
@@ -135,7 +139,8 @@ class CpldRegisters : public Device {
 // executed. Other word commands answer fixed plausible values (READ_VIN,
 // READ_VOUT, READ_IOUT, READ_TEMPERATURE_1, READ_POUT, STATUS_WORD, ...) and
 // the MFR_* commands SMBus block texts.
-class PmbusPsu : public Device {
+class PmbusPsu : public Device
+{
   public:
     static constexpr uint8_t FAN_COMMAND_1 = 0x3B;
     static constexpr uint8_t STATUS_WORD = 0x79;
@@ -185,12 +190,14 @@ class PmbusPsu : public Device {
 // 12-bit digital temperature sensor of the TMP75/LM75 family: pointer register
 // 0 temperature (word, high byte first, 1/16 degree in bits 15..4), 1
 // configuration (byte; 0x60 selects 12-bit resolution), 2 T_low and 3 T_high.
-class Tmp75Sensor : public Device {
+class Tmp75Sensor : public Device
+{
   public:
     explicit Tmp75Sensor(int millidegrees = 30000);
     std::string type() const override { return "tmp75"; }
     int write(std::span<const uint8_t> bytes, const Access &access) override;
     int read(std::span<uint8_t> out, const Access &access) override;
+    void stop() override;
 
     void set_temperature(int millidegrees);
     int temperature() const;
@@ -208,7 +215,8 @@ class Tmp75Sensor : public Device {
 // Multi-channel temperature sensor chip with byte registers in whole degrees
 // Celsius (one register per channel; other registers read as set), as model
 // B's board sensor chip presents itself.
-class MultiTempSensor : public CpldRegisters {
+class MultiTempSensor : public CpldRegisters
+{
   public:
     MultiTempSensor();
     std::string type() const override { return "multi-temp"; }
@@ -219,7 +227,8 @@ class MultiTempSensor : public CpldRegisters {
 // PCA9548 (a bit per channel, several may be on). A write message stores its
 // last byte in the control register, a read returns it. Devices attached to a
 // channel answer on the multiplexer's bus while that channel is on.
-class Mux : public Device {
+class Mux : public Device
+{
   public:
     enum class Chip { pca9547, pca9548 };
     explicit Mux(Chip chip);

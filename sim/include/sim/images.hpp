@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-namespace vexa::sim::images {
+namespace vexa::sim::images
+{
 
 // CRC-32 of ISO-HDLC / IEEE 802.3 (the TlvInfo checksum).
 uint32_t crc32(const uint8_t *data, std::size_t size);
@@ -33,16 +34,16 @@ std::vector<uint8_t> system_eeprom(const std::string &platform, const std::strin
 // Fields of the fixed FRU layout (text fields are cut or zero-padded to their
 // length; offsets 70..137 of a 256-byte image, the rest 0xFF).
 struct FruFixed {
-    std::string country = "CN";      // 70, 2
-    std::string vendor_pn = "0FX8RW"; // 72, 6
-    std::string mfg_id = "CET00";    // 78, 5
+    std::string country = "CN";                // 70, 2
+    std::string vendor_pn = "0FX8RW";          // 72, 6
+    std::string mfg_id = "CET00";              // 78, 5
     uint8_t date_code[3] = {0x0E, 0x05, 0x14}; // 83, 3
-    std::string sequence = "0042";   // 86, 4
-    std::string ppid_rev = "A00";    // 90, 3
-    std::string service_tag = "7XK2M1Q"; // 93, 7
-    std::string part_number = "FT-M71F2B"; // 100, 10
-    std::string part_number_rev = "A01"; // 110, 3
-    uint8_t mfg_test[2] = {0x00, 0x01};  // 113, 2
+    std::string sequence = "0042";             // 86, 4
+    std::string ppid_rev = "A00";              // 90, 3
+    std::string service_tag = "7XK2M1Q";       // 93, 7
+    std::string part_number = "FT-M71F2B";     // 100, 10
+    std::string part_number_rev = "A01";       // 110, 3
+    uint8_t mfg_test[2] = {0x00, 0x01};        // 113, 2
     // 134..137: fan tray: number of fans, fan type, fab, fab;
     //           power supply: PSU type, fab, fab, 0xFF.
     uint8_t unit[4] = {2, 1, 0x01, 0x02};

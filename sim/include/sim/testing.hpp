@@ -23,10 +23,12 @@
             GTEST_SKIP() << ::vexa::sim::Chassis::switch_temperature_unavailable_reason();         \
     } while (0)
 
-namespace vexa::sim {
+namespace vexa::sim
+{
 
 // A fresh chassis per test; the model is the fixture's parameter.
-template <Model M> class ChassisFixture : public ::testing::Test {
+template <Model M> class ChassisFixture : public ::testing::Test
+{
   protected:
     void SetUp() override { chassis = Chassis::make(M); }
     void TearDown() override { chassis.reset(); }
@@ -39,7 +41,8 @@ using ModelBTest = ChassisFixture<Model::b>;
 using BareChassisTest = ChassisFixture<Model::bare>;
 
 // A chassis per test for value-parameterised tests over both models.
-class BothModelsTest : public ::testing::TestWithParam<Model> {
+class BothModelsTest : public ::testing::TestWithParam<Model>
+{
   protected:
     void SetUp() override { chassis = Chassis::make(GetParam()); }
     void TearDown() override { chassis.reset(); }

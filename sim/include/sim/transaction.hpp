@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-namespace vexa::sim {
+namespace vexa::sim
+{
 
 // Shape of a transaction as the i2c-dev interface names it: the SMBus
 // transactions of the I2C_SMBUS request and the plain read()/write() transfers.
@@ -69,7 +70,8 @@ unsigned wire_bits(Kind kind, std::size_t bytes, bool pec, bool address_acked);
 double wire_us(unsigned bits, double hz);
 
 // One JSON object on one line, as chassis-sim writes its transactions file:
-// {"seq":1,"bus":2,"address":80,"kind":"write","register":null,"data":"00 00 55 aa","length":4,"result":0}
+// {"seq":1,"bus":2,"address":80,"kind":"write","register":null,"data":"00 00 55
+// aa","length":4,"result":0}
 std::string to_json_line(const Transaction &t);
 
 // "00 00 55 aa"

@@ -1,0 +1,130 @@
+// chassis-sim: runs a program against a simulated switch.
+//
+//   chassis-sim --model a|b|bare [--scenario FILE] [--transactions FILE] -- COMMAND [ARGS...]
+//
+// The launcher owns the test bed and the main loop that answers the I2C
+// device nodes; the command runs as a child under umockdev's preload and
+// sees /dev/i2c-N and /sys of the chosen model. The exit status is the
+// child's (128 + signal number when it was killed).
+#include "sim/chassis.hpp"
+#include "sim/scenario.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr const char *preload_library = "libumockdev-preload.so.0";
+
+int usage(const char *why)
+{
+    if (why)
+        std::fprintf(stderr, "chassis-sim: %s\n", why);
+    std::fprintf(stderr, "usage: chassis-sim --model a|b|bare [--scenario FILE] "
+                         "[--transactions FILE] -- COMMAND [ARGS...]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string model, scenario, transactions;
+    int i = 1;
+    for (; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--") {
+            ++i;
+            break;
+        }
+        if ((a == "--model" || a == "--scenario" || a == "--transactions") && i + 1 < argc) {
+            std::string v = argv[++i];
+            (a == "--model" ? model : a == "--scenario" ? scenario : transactions) = v;
+        } else if (a == "--help" || a == "-h") {
+            usage(nullptr);
+            return 0;
+        } else {
+            return usage(("unknown argument '" + a + "'").c_str());
+        }
+    }
+    if (i >= argc)
+        return usage("no command given");
+    vexa::sim::Model m;
+    if (model == "a")
+        m = vexa::sim::Model::a;
+    else if (model == "b")
+        m = vexa::sim::Model::b;
+    else if (model == "bare")
+        m = vexa::sim::Model::bare;
+    else
+        return usage("--model must be a, b or bare");
+
+    FILE *log = nullptr;
+    if (!transactions.empty()) {
+        log = std::fopen(transactions.c_str(), "w");
+        if (!log) {
+            std::fprintf(stderr, "chassis-sim: cannot write '%s': %s\n", transactions.c_str(),
+                         std::strerror(errno));
+            return 2;
+        }
+    }
+
+    std::unique_ptr<vexa::sim::Chassis> chassis;
+    try {
+        vexa::sim::Chassis::set_require_preload(false);
+        chassis = vexa::sim::Chassis::make(m);
+        if (!scenario.empty())
+            vexa::sim::apply_scenario_file(*chassis, scenario);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "chassis-sim: %s\n", e.what());
+        if (log)
+            std::fclose(log);
+        return 2;
+    }
+    if (log)
+        chassis->set_transaction_sink([log](const vexa::sim::Transaction &t) {
+            std::fputs(vexa::sim::to_json_line(t).c_str(), log);
+            std::fputc('\n', log);
+            std::fflush(log);
+        });
+
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child < 0) {
+        std::perror("chassis-sim: fork");
+        return 2;
+    }
+    if (child == 0) {
+        std::string preload = preload_library;
+        if (const char *old = std::getenv("LD_PRELOAD"); old && *old)
+            preload += std::string(":") + old;
+        setenv("LD_PRELOAD", preload.c_str(), 1);
+        execvp(argv[i], argv + i);
+        std::fprintf(stderr, "chassis-sim: cannot run '%s': %s\n", argv[i], std::strerror(errno));
+        _exit(127);
+    }
+    // The child gets the terminal's signals; the launcher waits for it.
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGQUIT, SIG_IGN);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    chassis->set_transaction_sink(nullptr);
+    chassis.reset();
+    if (log)
+        std::fclose(log);
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return 1;
+}

@@ -1,0 +1,89 @@
+// Register files: CPLDs, the board temperature chip of model B, module memories.
+#include "sim/device.hpp"
+
+namespace vexa::sim
+{
+
+CpldRegisters::CpldRegisters(std::string name, std::size_t count, uint8_t fill)
+    : name_(std::move(name)), regs_(count ? count : 1, fill), read_only_(regs_.size(), 0),
+      w1c_(regs_.size(), 0), writes_(regs_.size(), 0)
+{
+}
+
+int CpldRegisters::write(std::span<const uint8_t> bytes, const Access &)
+{
+    std::lock_guard lock(sim_lock());
+    if (bytes.empty())
+        return 0;
+    pointer_ = bytes[0] % regs_.size();
+    for (std::size_t i = 1; i < bytes.size(); ++i) {
+        uint8_t old = regs_[pointer_];
+        uint8_t ro = read_only_[pointer_];
+        uint8_t w1c = w1c_[pointer_];
+        uint8_t v = bytes[i];
+        uint8_t next = static_cast<uint8_t>((old & ro) | (v & ~ro & ~w1c) | (old & w1c & ~v));
+        regs_[pointer_] = next;
+        ++writes_[pointer_];
+        if (hook_)
+            hook_(static_cast<uint8_t>(pointer_), old, next);
+        pointer_ = (pointer_ + 1) % regs_.size();
+    }
+    return 0;
+}
+
+int CpldRegisters::read(std::span<uint8_t> out, const Access &)
+{
+    std::lock_guard lock(sim_lock());
+    for (auto &b : out) {
+        b = regs_[pointer_];
+        pointer_ = (pointer_ + 1) % regs_.size();
+    }
+    return 0;
+}
+
+uint8_t CpldRegisters::get(uint8_t reg) const
+{
+    std::lock_guard lock(sim_lock());
+    return regs_[reg % regs_.size()];
+}
+
+void CpldRegisters::set(uint8_t reg, uint8_t value)
+{
+    std::lock_guard lock(sim_lock());
+    regs_[reg % regs_.size()] = value;
+}
+
+void CpldRegisters::set_bits(uint8_t reg, uint8_t mask, uint8_t value)
+{
+    std::lock_guard lock(sim_lock());
+    auto &r = regs_[reg % regs_.size()];
+    r = static_cast<uint8_t>((r & ~mask) | (value & mask));
+}
+
+void CpldRegisters::set_read_only(uint8_t reg, uint8_t mask)
+{
+    std::lock_guard lock(sim_lock());
+    read_only_[reg % regs_.size()] = mask;
+}
+
+void CpldRegisters::set_write_one_to_clear(uint8_t reg, uint8_t mask)
+{
+    std::lock_guard lock(sim_lock());
+    w1c_[reg % regs_.size()] = mask;
+}
+
+void CpldRegisters::set_write_hook(WriteHook hook)
+{
+    std::lock_guard lock(sim_lock());
+    hook_ = std::move(hook);
+}
+
+unsigned CpldRegisters::writes(uint8_t reg) const
+{
+    std::lock_guard lock(sim_lock());
+    return writes_[reg % regs_.size()];
+}
+
+MultiTempSensor::MultiTempSensor() : CpldRegisters("multi-temp", 256, 0) {}
+
+} // namespace vexa::sim
