@@ -37,7 +37,7 @@ ${calls}  return ${count};
     list(APPEND objects $<TARGET_OBJECTS:${obj}>)
   endforeach()
   target_sources(${target} PRIVATE ${objects})
-  target_link_libraries(${target} PRIVATE hux_headers i2c::i2c pthread rt dl)
+  target_link_libraries(${target} PRIVATE hux_headers vexa_cxxrt i2c::i2c pthread rt dl)
   foreach(obj IN LISTS PL_OBJECTS)
     target_link_libraries(${target} PUBLIC $<BUILD_INTERFACE:$<TARGET_PROPERTY:${obj},INTERFACE_LINK_LIBRARIES>>)
     target_include_directories(${target} PUBLIC $<TARGET_PROPERTY:${obj},INTERFACE_INCLUDE_DIRECTORIES>)
