@@ -20,4 +20,4 @@ bin=build/default/bin
 if [ -e /dev/i2c-2 ]; then
   exec "$bin/vexa-platform" --model "$model" "$@"
 fi
-exec "$bin/chassis-sim" --model "$model" -- "$bin/vexa-platform" --model "$model" "$@"
+exec build/default/sim/chassis-sim --model "$model" -- "$bin/vexa-platform" --model "$model" "$@"
