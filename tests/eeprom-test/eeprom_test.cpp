@@ -17,7 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -30,17 +31,22 @@ struct variant {
     const char *program;
     int address_bytes; // width of the EEPROM's word address
     int size;          // of the EEPROM that suits the program
+    int write_length;  // bytes of the pattern and the clearing writes
 };
 
-const variant over_2k{ZEP_OVER2K_PATH, 2, 65536};
-const variant up_to_256{ZEP_256BYTES_PATH, 1, 256};
+const variant over_2k{ZEP_OVER2K_PATH, 2, 65536, 10};
+const variant up_to_256{ZEP_256BYTES_PATH, 1, 256, 9};
 
-void PrintTo(const variant &v, std::ostream *os) { *os << fs::path(v.program).filename(); }
+void PrintTo(const variant &v, std::ostream *os)
+{
+    *os << fs::path(v.program).filename();
+}
 
 // One transfer on the bus at 2/0x50, from the chassis-sim transaction log.
 struct transfer {
     std::string kind; // "read" or "write"
     bytes data;
+    int length; // bytes transferred, as the log counts them
     int result;
 };
 
@@ -54,7 +60,10 @@ bytes parse_hex(const std::string &text)
     return out;
 }
 
-bytes text_bytes(const std::string &text) { return bytes(text.begin(), text.end()); }
+bytes text_bytes(const std::string &text)
+{
+    return bytes(text.begin(), text.end());
+}
 
 // The test pattern after the word address 0 of the given width.
 bytes with_address(int address_bytes, const bytes &data)
@@ -66,9 +75,11 @@ bytes with_address(int address_bytes, const bytes &data)
 
 const bytes pattern = text_bytes("ZEP test");
 const bytes zeros(8, 0);
+const bytes old_data = text_bytes("OLD-DATA");
 
 // A scratch directory with the scenario file, the log and the output.
-class EepromProgram : public ::testing::TestWithParam<variant> {
+class EepromProgram : public ::testing::TestWithParam<variant>
+{
   protected:
     void SetUp() override
     {
@@ -78,7 +89,7 @@ class EepromProgram : public ::testing::TestWithParam<variant> {
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // A scenario with an EEPROM at 2/0x50, or none there at all.
+    // A scenario with an EEPROM at 2/0x50 whose test area holds old_data.
     static nlohmann::json eeprom_scenario(int address_bytes, int size, bool write_protected)
     {
         return {{"devices",
@@ -87,7 +98,8 @@ class EepromProgram : public ::testing::TestWithParam<variant> {
                    {"type", "eeprom"},
                    {"size", size},
                    {"address_bytes", address_bytes},
-                   {"write_protected", write_protected}}}}};
+                   {"write_protected", write_protected},
+                   {"contents", old_data}}}}};
     }
 
     // Runs COMMAND under chassis-sim with the scenario; fills out, status
@@ -99,8 +111,8 @@ class EepromProgram : public ::testing::TestWithParam<variant> {
         const fs::path out_file = dir / "stdout";
         std::ofstream(scenario_file) << scenario.dump();
 
-        std::vector<std::string> args{CHASSIS_SIM_PATH, "--model", "bare", "--scenario",
-                                      scenario_file, "--transactions", log_file, "--"};
+        std::vector<std::string> args{CHASSIS_SIM_PATH, "--model",        "bare",   "--scenario",
+                                      scenario_file,    "--transactions", log_file, "--"};
         args.insert(args.end(), command.begin(), command.end());
         std::vector<char *> argv;
         for (std::string &a : args)
@@ -110,8 +122,8 @@ class EepromProgram : public ::testing::TestWithParam<variant> {
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            std::FILE *out = std::freopen(out_file.c_str(), "w", stdout);
-            if (out == nullptr)
+            std::FILE *redirected = std::freopen(out_file.c_str(), "w", stdout);
+            if (redirected == nullptr)
                 ::_exit(126);
             ::execv(argv[0], argv.data());
             ::_exit(127);
@@ -136,7 +148,7 @@ class EepromProgram : public ::testing::TestWithParam<variant> {
             const auto &data = t.at("data");
             transfers.push_back({t.at("kind").get<std::string>(),
                                  data.is_string() ? parse_hex(data.get<std::string>()) : bytes{},
-                                 t.at("result").get<int>()});
+                                 t.at("length").get<int>(), t.at("result").get<int>()});
         }
     }
 
@@ -159,24 +171,25 @@ TEST_P(EepromProgram, PassesOnAWritableEepromAndClearsThePattern)
     const variant &v = GetParam();
     run_program(eeprom_scenario(v.address_bytes, v.size, false));
     ASSERT_EQ(transfers.size(), 6u) << out;
-    const bytes old = transfers[1].data; // the first read: the erased EEPROM
-    EXPECT_EQ(out, read_line(old) + "Write: ZEP test\n" + read_line(pattern) + "Result: PASS\n");
+    EXPECT_EQ(out,
+              read_line(old_data) + "Write: ZEP test\n" + read_line(pattern) + "Result: PASS\n");
     EXPECT_EQ(status, 0);
 
     const bytes address(static_cast<size_t>(v.address_bytes), 0);
     EXPECT_EQ(transfers[0].kind, "write");
     EXPECT_EQ(transfers[0].data, address);
     EXPECT_EQ(transfers[1].kind, "read");
-    EXPECT_EQ(transfers[1].data.size(), 8u);
+    EXPECT_EQ(transfers[1].data, old_data);
     EXPECT_EQ(transfers[2].kind, "write");
     EXPECT_EQ(transfers[2].data, with_address(v.address_bytes, pattern));
-    EXPECT_EQ(transfers[2].data.size(), static_cast<size_t>(v.address_bytes + 8));
+    EXPECT_EQ(transfers[2].length, v.write_length);
     EXPECT_EQ(transfers[3].kind, "write");
     EXPECT_EQ(transfers[3].data, address);
     EXPECT_EQ(transfers[4].kind, "read");
     EXPECT_EQ(transfers[4].data, pattern);
     EXPECT_EQ(transfers[5].kind, "write");
     EXPECT_EQ(transfers[5].data, with_address(v.address_bytes, zeros));
+    EXPECT_EQ(transfers[5].length, v.write_length);
     for (const transfer &t : transfers)
         EXPECT_EQ(t.result, 0);
 }
@@ -187,8 +200,8 @@ TEST_P(EepromProgram, SecondRunFindsTheTestAreaCleared)
     const std::string twice = std::string(v.program) + " && " + v.program;
     run(eeprom_scenario(v.address_bytes, v.size, false), {"/bin/sh", "-c", twice});
     EXPECT_EQ(status, 0);
-    const std::string second_run = read_line(zeros) + "Write: ZEP test\n" + read_line(pattern) +
-                                   "Result: PASS\n";
+    const std::string second_run =
+        read_line(zeros) + "Write: ZEP test\n" + read_line(pattern) + "Result: PASS\n";
     ASSERT_GE(out.size(), second_run.size());
     EXPECT_EQ(out.substr(out.size() - second_run.size()), second_run);
 }
@@ -198,18 +211,18 @@ TEST_P(EepromProgram, FailsOnAWriteProtectedEepromAndClearsNothing)
     const variant &v = GetParam();
     run_program(eeprom_scenario(v.address_bytes, v.size, true));
     ASSERT_EQ(transfers.size(), 5u) << out;
-    const bytes old = transfers[1].data;
-    EXPECT_EQ(out, read_line(old) + "Write: ZEP test\n" + read_line(old) + "Result: FAIL\n");
+    EXPECT_EQ(out,
+              read_line(old_data) + "Write: ZEP test\n" + read_line(old_data) + "Result: FAIL\n");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(transfers[2].data, with_address(v.address_bytes, pattern));
     EXPECT_EQ(transfers[4].kind, "read");
-    EXPECT_EQ(transfers[4].data, old) << "the protected EEPROM keeps its contents";
+    EXPECT_EQ(transfers[4].data, old_data) << "the protected EEPROM keeps its contents";
     EXPECT_EQ(transfers.back().kind, "read") << "no clearing write after a failure";
 }
 
 TEST_P(EepromProgram, ReportsEveryFailedTransferWhenNoDeviceAnswers)
 {
-    run_program(nlohmann::json{{"remove_devices", {{{"bus", 2}, {"address", "0x50"}}}}});
+    run_program(nlohmann::json{{"buses", {2}}}); // bus 2 with nothing on it
     const std::string unread = read_line(zeros);
     EXPECT_EQ(out, "ERROR: buffer pointer initialization of read() step 2+ failed(02)\n"
                    "ERROR: read() failed\n" +
@@ -220,6 +233,7 @@ TEST_P(EepromProgram, ReportsEveryFailedTransferWhenNoDeviceAnswers)
                        "ERROR: read() failed\n" +
                        unread + "Result: FAIL\n");
     EXPECT_EQ(status, 0) << "the verdict is the Result line";
+    EXPECT_EQ(transfers.size(), 5u);
     for (const transfer &t : transfers)
         EXPECT_LT(t.result, 0) << t.kind;
 }
