@@ -172,7 +172,7 @@ HUX_API int hux_vprintf(hux_pvs *pvs, const char *format, va_list args)
 
     const char *p = format;
     bool ended = false;
-    while (*p != '\0' && !ended) {
+    while (!ended && *p != '\0') {
         if (*p != '%') {
             e.pending[e.length++] = *p++;
             continue;
