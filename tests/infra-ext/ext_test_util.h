@@ -113,6 +113,27 @@ inline std::vector<std::string> lines_of(const std::string &text)
     return lines;
 }
 
+// A debug log line: "%FT%T" local time, a point, six digits of microseconds
+// and a blank, then the rest (flag name and message), stored through rest.
+inline bool is_debug_line(const std::string &line, std::string *rest = nullptr)
+{
+    static const char shape[] = "dddd-dd-ddTdd:dd:dd.dddddd ";
+    const size_t n = sizeof shape - 1;
+    if (line.size() <= n) {
+        return false;
+    }
+    for (size_t i = 0; i < n; i++) {
+        const bool digit = line[i] >= '0' && line[i] <= '9';
+        if (shape[i] == 'd' ? !digit : line[i] != shape[i]) {
+            return false;
+        }
+    }
+    if (rest != nullptr) {
+        *rest = line.substr(n);
+    }
+    return true;
+}
+
 // Sends a standard stream (1 or 2) into a file while it lives.
 class StreamCapture {
   public:

@@ -1,7 +1,6 @@
 // Log handler: debug log lines and rotation on real files, the standard
 // streams, and the basic set-up.
 
-#include <regex>
 #include <string>
 
 #include <sys/stat.h>
@@ -34,8 +33,6 @@ class LogHandlerTest : public ext_test::RuntimeTest {
     ext_test::TempDir dir_;
 };
 
-const std::regex debug_line(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6} [a-z_]+ .*)");
-
 TEST_F(LogHandlerTest, CreateCopiesTheConfigurationAndOpensTheDebugLog)
 {
     std::string path = dir_.file("debug.log");
@@ -61,9 +58,11 @@ TEST_F(LogHandlerTest, DebugLogLinesCarryTimeMicrosecondsAndFlagName)
     hux_log_handler_logf(h, HUX_LOG_FLAG_SYSLOG_WARN, "[ext] second\n");
     auto lines = lines_of(read_file(path));
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(std::regex_match(lines[0], debug_line)) << lines[0];
-    EXPECT_NE(lines[0].find(" error [ext] first"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[1].find(" syslog_warn [ext] second"), std::string::npos) << lines[1];
+    std::string rest;
+    EXPECT_TRUE(ext_test::is_debug_line(lines[0], &rest)) << lines[0];
+    EXPECT_EQ(rest, "error [ext] first");
+    EXPECT_TRUE(ext_test::is_debug_line(lines[1], &rest)) << lines[1];
+    EXPECT_EQ(rest, "syslog_warn [ext] second");
     hux_log_handler_destroy(h);
 }
 
@@ -104,7 +103,9 @@ TEST_F(LogHandlerTest, RotationKeepsMaxDebugLogsCopiesAndDropsTheOldest)
     EXPECT_FALSE(file_exists(path + ".4"));
     for (const char *suffix : {"", ".1", ".2", ".3"}) {
         for (const std::string &line : lines_of(read_file(path + suffix))) {
-            EXPECT_TRUE(std::regex_match(line, debug_line)) << suffix << ": " << line;
+            std::string rest;
+            EXPECT_TRUE(ext_test::is_debug_line(line, &rest)) << suffix << ": " << line;
+            EXPECT_EQ(rest.rfind("info line ", 0), 0u) << suffix << ": " << line;
         }
     }
     hux_log_handler_destroy(h);

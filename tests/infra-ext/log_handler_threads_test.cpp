@@ -3,7 +3,6 @@
 // across rotations.
 
 #include <map>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,16 +46,19 @@ TEST(LogHandlerThreads, LinesStayWholeWhileTheDebugLogRotates)
     const std::string stdout_text = out.finish();
     hux_log_handler_destroy(h);
 
-    const std::regex plain(R"(\[ext\] thread (\d) line (\d+))");
+    std::map<std::string, int> written;
+    for (int t = 0; t < threads; t++) {
+        for (int i = 0; i < lines; i++) {
+            written["[ext] thread " + std::to_string(t) + " line " + std::to_string(i)] = 0;
+        }
+    }
     std::map<std::string, int> seen;
     for (const std::string &line : ext_test::lines_of(stdout_text)) {
-        EXPECT_TRUE(std::regex_match(line, plain)) << line;
+        EXPECT_EQ(written.count(line), 1u) << "not a whole line: " << line;
         seen[line]++;
     }
     EXPECT_EQ(seen.size(), static_cast<size_t>(threads * lines));
 
-    const std::regex stamped(
-        R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6} info (\[ext\] thread \d line \d+))");
     std::map<std::string, int> logged;
     int files = 0;
     for (int n = 0; n <= config.max_debug_logs; n++) {
@@ -66,9 +68,12 @@ TEST(LogHandlerThreads, LinesStayWholeWhileTheDebugLogRotates)
         }
         files++;
         for (const std::string &line : ext_test::lines_of(ext_test::read_file(name))) {
-            std::smatch m;
-            ASSERT_TRUE(std::regex_match(line, m, stamped)) << name << ": " << line;
-            logged[m[1]]++;
+            std::string rest;
+            ASSERT_TRUE(ext_test::is_debug_line(line, &rest)) << name << ": " << line;
+            ASSERT_EQ(rest.rfind("info ", 0), 0u) << name << ": " << line;
+            const std::string text = rest.substr(5);
+            EXPECT_EQ(written.count(text), 1u) << "not a whole line: " << line;
+            logged[text]++;
         }
     }
     EXPECT_GT(files, 2) << "the debug log was rotated while the threads wrote";
