@@ -4,7 +4,8 @@
 
 #include "hux/pvs.h"
 
-namespace hux::detail {
+namespace hux::detail
+{
 
 // "<text> is not a valid <desc>. Choices are: a, b, c \n"
 template <typename NameAt>

@@ -8,7 +8,8 @@
 #include "hux/datatypes.h"
 #include "hux/memory.h"
 
-namespace {
+namespace
+{
 
 const hux_datatype_map *table_of__(const hux_datatype_context *ctx)
 {

@@ -18,7 +18,8 @@
 #include "hux/printf.h"
 #include "hux/strings.h"
 
-namespace {
+namespace
+{
 
 constexpr int ip4conn_text_min = 32; // the caller's address buffer holds at least this
 
@@ -142,8 +143,8 @@ int ipv4a_fs__(hux_datatype_context *, const char *text, va_list *args)
 {
     auto *result = va_arg(*args, uint32_t *);
     int a = -1, b = -1, c = -1, d = -1;
-    if (sscanf(text, "%d.%d.%d.%d", &a, &b, &c, &d) != 4 || !byte_range__(a) ||
-        !byte_range__(b) || !byte_range__(c) || !byte_range__(d)) {
+    if (sscanf(text, "%d.%d.%d.%d", &a, &b, &c, &d) != 4 || !byte_range__(a) || !byte_range__(b) ||
+        !byte_range__(c) || !byte_range__(d)) {
         return -1;
     }
     if (result != nullptr) {

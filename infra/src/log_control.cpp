@@ -6,7 +6,8 @@
 
 #include "hux/log_enums.h"
 
-namespace {
+namespace
+{
 
 constexpr int word_bits = 32;
 
@@ -183,8 +184,9 @@ HUX_API int hux_logf_set(hux_log *log, const char *destination, hux_log_f logf, 
 
 HUX_API int hux_logf_set_all(const char *destination, hux_log_f logf, void *cookie)
 {
-    return for_all_logs__(
-        [destination, logf, cookie](hux_log *log) { hux_logf_set(log, destination, logf, cookie); });
+    return for_all_logs__([destination, logf, cookie](hux_log *log) {
+        hux_logf_set(log, destination, logf, cookie);
+    });
 }
 
 HUX_API int hux_log_flag_get(hux_log *log, const char *name)

@@ -15,7 +15,8 @@
 #include "hux/memory.h"
 #include "hux/time.h"
 
-namespace {
+namespace
+{
 
 // Held by every handler while it writes a line to standard output or error.
 constinit hux_sem *stdio_lock__ = nullptr;

@@ -13,7 +13,8 @@
 #include "hux/memory.h"
 #include "hux/time.h"
 
-namespace {
+namespace
+{
 
 constexpr long nsecs_per_sec = 1000000000L;
 constexpr uint64_t usecs_per_sec = 1000000U;

@@ -6,7 +6,8 @@
 
 #include "hux/datatype.h"
 
-namespace {
+namespace
+{
 
 // Room of a datatype name between braces in a format.
 constexpr size_t name_max = 31;

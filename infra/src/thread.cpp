@@ -6,7 +6,8 @@
 
 #include <sys/prctl.h>
 
-namespace {
+namespace
+{
 
 // The kernel keeps at most 15 characters and the terminator.
 constexpr size_t thread_name_max = 16;

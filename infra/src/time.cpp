@@ -4,7 +4,8 @@
 
 #include <ctime>
 
-namespace {
+namespace
+{
 
 uint64_t clock_usecs__(clockid_t clock)
 {

@@ -8,7 +8,8 @@
 #include "hux/hux_config.h"
 #include "zub/zub.h"
 
-namespace {
+namespace
+{
 
 TEST(HuxConfig, LookupByExactName)
 {

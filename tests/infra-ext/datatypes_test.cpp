@@ -16,11 +16,14 @@
 #include "hux/datatype.h"
 #include "hux/datatypes.h"
 
-namespace {
+namespace
+{
 
 using ext_test::format;
 
-class DatatypesTest : public ext_test::RuntimeTest {};
+class DatatypesTest : public ext_test::RuntimeTest
+{
+};
 
 struct Builtin {
     char conversion;
@@ -88,9 +91,8 @@ TEST_F(DatatypesTest, ReRegisteringReplacesAndMovesToTheEnd)
 {
     const hux_datatype *old = hux_datatype_find(0, "vlan");
     ASSERT_NE(old, nullptr);
-    ASSERT_EQ(hux_datatype_register(0, "vlan", "VLAN Id", old->from_string, old->to_string,
-                                    nullptr),
-              0);
+    ASSERT_EQ(
+        hux_datatype_register(0, "vlan", "VLAN Id", old->from_string, old->to_string, nullptr), 0);
     int vlans = 0;
     const hux_datatype *last = nullptr;
     for (const hux_datatype *dt = hux_datatype_find(0, "string"); dt != nullptr; dt = dt->next) {
@@ -119,7 +121,9 @@ struct Conversion {
     std::string expected;
 };
 
-class ToStringTest : public DatatypesTest, public ::testing::WithParamInterface<Conversion> {};
+class ToStringTest : public DatatypesTest, public ::testing::WithParamInterface<Conversion>
+{
+};
 
 TEST_P(ToStringTest, PrintsTheExactText)
 {
@@ -218,8 +222,8 @@ struct IntCase {
 TEST(DatatypeFsInt, ParsesHexDecimalAndBareHex)
 {
     const IntCase cases[] = {
-        {"10", 0, 10},  {"ff", 0, 255}, {"0x1f", 0, 31}, {"-5", 0, -5},
-        {"12abc", 0, 12}, {"0", 0, 0},  {"", -1, 99},    {"zz", -1, 99},
+        {"10", 0, 10},    {"ff", 0, 255}, {"0x1f", 0, 31}, {"-5", 0, -5},
+        {"12abc", 0, 12}, {"0", 0, 0},    {"", -1, 99},    {"zz", -1, 99},
     };
     for (const IntCase &c : cases) {
         int32_t value = 99;

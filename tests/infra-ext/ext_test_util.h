@@ -20,10 +20,12 @@
 #include "hux/printf.h"
 #include "hux/pvs.h"
 
-namespace ext_test {
+namespace ext_test
+{
 
 // A buffer stream that hands back what was printed on it.
-class BufferStream {
+class BufferStream
+{
   public:
     BufferStream() : pvs_(hux_pvs_buffer_create()) {}
     ~BufferStream() { hux_pvs_destroy(pvs_); }
@@ -57,14 +59,16 @@ inline std::string format(const char *fmt, ...)
 
 // Registers the built-in datatypes (and the stdio lock) for every test of a
 // suite that derives from it; the registry is emptied again afterwards.
-class RuntimeTest : public ::testing::Test {
+class RuntimeTest : public ::testing::Test
+{
   protected:
     void SetUp() override { __hux_module_init__(); }
     void TearDown() override { __hux_module_denit__(); }
 };
 
 // A private directory, removed with its files at the end.
-class TempDir {
+class TempDir
+{
   public:
     TempDir()
     {
@@ -135,7 +139,8 @@ inline bool is_debug_line(const std::string &line, std::string *rest = nullptr)
 }
 
 // Sends a standard stream (1 or 2) into a file while it lives.
-class StreamCapture {
+class StreamCapture
+{
   public:
     StreamCapture(int fd, const std::string &path) : fd_(fd)
     {

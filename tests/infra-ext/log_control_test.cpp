@@ -8,21 +8,30 @@
 #include "hux/log.h"
 #include "hux/log_control.h"
 
-namespace {
+namespace
+{
 
 const hux_map_si custom_map[] = {{"alpha", 0}, {"beta", 3}, {"warn", 5}, {nullptr, 0}};
 
 hux_log make_log(const char *name)
 {
-    return hux_log{name, HUX_LOG_OPTIONS_DEFAULT, HUX_LOG_BITS_DEFAULT, custom_map, 0,
-                   hux_pvs_logf, hux_pvs_stderr, nullptr, 1, "{stderr}"};
+    return hux_log{name,
+                   HUX_LOG_OPTIONS_DEFAULT,
+                   HUX_LOG_BITS_DEFAULT,
+                   custom_map,
+                   0,
+                   hux_pvs_logf,
+                   hux_pvs_stderr,
+                   nullptr,
+                   1,
+                   "{stderr}"};
 }
 
 TEST(LogShow, ListsOptionsAndFlagsByName)
 {
     hux_log log = make_log("ext_show");
-    log.options = 0x9; // enable, timestamp
-    log.common_flags = 0x5; // msg, error
+    log.options = 0x9;          // enable, timestamp
+    log.common_flags = 0x5;     // msg, error
     log.custom_flags = 1u << 3; // beta
     ext_test::BufferStream out;
     hux_log_show(&log, out.pvs());

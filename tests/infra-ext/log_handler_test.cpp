@@ -12,13 +12,15 @@
 #include "hux/log_control.h"
 #include "hux/log_handler.h"
 
-namespace {
+namespace
+{
 
 using ext_test::file_exists;
 using ext_test::lines_of;
 using ext_test::read_file;
 
-class LogHandlerTest : public ext_test::RuntimeTest {
+class LogHandlerTest : public ext_test::RuntimeTest
+{
   protected:
     hux_log_handler *create(uint32_t flags, const std::string &path, uint32_t max_size = 1 << 20,
                             int32_t max_logs = 3)
@@ -126,8 +128,8 @@ TEST_F(LogHandlerTest, StandardStreamsGetTheLineAsIs)
 TEST_F(LogHandlerTest, ALoneNewlineIsWrittenNowhere)
 {
     std::string path = dir_.file("debug.log");
-    hux_log_handler *h = create(HUX_LOG_HANDLER_FLAG_TO_DBGLOG | HUX_LOG_HANDLER_FLAG_TO_STDOUT,
-                                path);
+    hux_log_handler *h =
+        create(HUX_LOG_HANDLER_FLAG_TO_DBGLOG | HUX_LOG_HANDLER_FLAG_TO_STDOUT, path);
     ext_test::StreamCapture out(1, dir_.file("stdout"));
     hux_log_handler_logf(h, HUX_LOG_FLAG_ERROR, "\n");
     EXPECT_EQ(out.finish(), "");
@@ -150,8 +152,10 @@ TEST_F(LogHandlerTest, AlogWritesThroughTheHandler)
 {
     std::string path = dir_.file("debug.log");
     hux_log_handler *h = create(HUX_LOG_HANDLER_FLAG_TO_DBGLOG, path);
-    hux_log log = {"ext_handler_log", 0, HUX_LOG_BITS_DEFAULT, nullptr, 0, hux_pvs_logf,
-                   hux_pvs_stderr, nullptr, 1, "{stderr}"};
+    hux_log log = {"ext_handler_log", 0,       HUX_LOG_BITS_DEFAULT,
+                   nullptr,           0,       hux_pvs_logf,
+                   hux_pvs_stderr,    nullptr, 1,
+                   "{stderr}"};
     hux_logf_set(&log, "{hux_log_handler}", hux_log_handler_logf, h);
     hux_log_common(&log, HUX_LOG_FLAG_WARN, nullptr, 0, "fn", "file.c", 3, "[ext] %{8bits}", 5);
     auto lines = lines_of(read_file(path));
@@ -174,8 +178,16 @@ TEST_F(LogHandlerDeathTest, StandardStreamsWithoutTheStdioLockAreFatal)
     hux_log_handler_destroy(h);
 }
 
-hux_log basic_a = {"ext_basic_a", HUX_LOG_OPTIONS_DEFAULT, HUX_LOG_BITS_DEFAULT, nullptr, 0,
-                   hux_pvs_logf, nullptr, nullptr, 1, "{stderr}"};
+hux_log basic_a = {"ext_basic_a",
+                   HUX_LOG_OPTIONS_DEFAULT,
+                   HUX_LOG_BITS_DEFAULT,
+                   nullptr,
+                   0,
+                   hux_pvs_logf,
+                   nullptr,
+                   nullptr,
+                   1,
+                   "{stderr}"};
 
 TEST_F(LogHandlerTest, BasicSetUpAttachesEveryRegisteredLogAndDenitReturnsThemToStderr)
 {

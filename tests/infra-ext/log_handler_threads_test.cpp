@@ -13,7 +13,8 @@
 #include "hux/log_enums.h"
 #include "hux/log_handler.h"
 
-namespace {
+namespace
+{
 
 TEST(LogHandlerThreads, LinesStayWholeWhileTheDebugLogRotates)
 {

@@ -6,7 +6,8 @@
 
 #include "hux/semaphore.h"
 
-namespace {
+namespace
+{
 
 TEST(SemaphoreDeathTest, NullSemaphoreIsFatalForEveryOperation)
 {

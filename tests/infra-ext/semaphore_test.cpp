@@ -9,9 +9,11 @@
 #include "hux/semaphore.h"
 #include "hux/time.h"
 
-namespace {
+namespace
+{
 
-class SemaphoreTest : public ::testing::TestWithParam<uint32_t> {
+class SemaphoreTest : public ::testing::TestWithParam<uint32_t>
+{
   protected:
     hux_sem *create(int count) { return hux_sem_create_flags(count, GetParam()); }
 };
@@ -108,7 +110,8 @@ TEST_P(SemaphoreTest, EachGiveWakesExactlyOneWaiter)
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, SemaphoreTest, ::testing::Values(0u, HUX_SEM_F_EFD),
                          [](const ::testing::TestParamInfo<uint32_t> &param) {
-                             return param.param == 0 ? std::string("posix") : std::string("eventfd");
+                             return param.param == 0 ? std::string("posix")
+                                                     : std::string("eventfd");
                          });
 
 TEST(Semaphore, BackEndIsChosenByTheFlag)

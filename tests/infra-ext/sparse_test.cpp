@@ -14,9 +14,11 @@
 #include "hux/log.h"
 #include "hux/sparse.h"
 
-namespace {
+namespace
+{
 
-class SparseTest : public ext_test::RuntimeTest {
+class SparseTest : public ext_test::RuntimeTest
+{
   protected:
     // The arguments as the parser takes them: an array ended by null.
     char **args(std::initializer_list<const char *> list)
@@ -90,7 +92,8 @@ TEST_F(SparseTest, OverlongAndUnclosedNamesFail)
 {
     const std::string longname = "{" + std::string(40, 'n') + "}";
     EXPECT_EQ(hux_sparse(args({"1"}), pvs(), longname.c_str()), -1);
-    EXPECT_EQ(said(), "<bug: type name '" + std::string(40, 'n') + "' longer than 31 characters>\n");
+    EXPECT_EQ(said(),
+              "<bug: type name '" + std::string(40, 'n') + "' longer than 31 characters>\n");
     out_.clear();
     const std::string fits = "{" + std::string(31, 'n') + "}";
     EXPECT_EQ(hux_sparse(args({"1"}), pvs(), fits.c_str()), -2) << "31 characters still fit";
@@ -147,8 +150,7 @@ TEST_F(SparseTest, MapFindsTheEntryOrListsTheChoices)
 TEST_F(SparseTest, ChoiceStoresTheIndexOrMinusOne)
 {
     int32_t index = 5;
-    EXPECT_EQ(hux_sparse(args({"b", "7"}), pvs(), "ci", &index, "letter", 3, "a", "b", "c",
-                         &index),
+    EXPECT_EQ(hux_sparse(args({"b", "7"}), pvs(), "ci", &index, "letter", 3, "a", "b", "c", &index),
               0)
         << "every choice is taken from the list, so the next element gets its pointer";
     EXPECT_EQ(index, 7);
@@ -262,8 +264,8 @@ TEST_F(SparseTest, Ip4ConnectionWithAndWithoutAddress)
     EXPECT_EQ(hux_sparse(args({"10.0.0.1"}), pvs(), "{ip4conn}", address, &port), -1);
 }
 
-hux_log parse_target_log = {"ext_sparse_log", 9, 0x3FD9F, nullptr, 0, nullptr, nullptr, nullptr,
-                            1, "{none}"};
+hux_log parse_target_log = {"ext_sparse_log", 9,       0x3FD9F, nullptr, 0,
+                            nullptr,          nullptr, nullptr, 1,       "{none}"};
 
 TEST_F(SparseTest, LogModuleByName)
 {

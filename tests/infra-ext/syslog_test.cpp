@@ -23,7 +23,8 @@
 #include "hux/log_control.h"
 #include "hux/log_handler.h"
 
-namespace {
+namespace
+{
 
 struct Datagram {
     int priority;
@@ -79,7 +80,8 @@ SyslogCapture capture_syslog(const std::function<void()> &body)
     return result;
 }
 
-class SyslogTest : public ext_test::RuntimeTest {
+class SyslogTest : public ext_test::RuntimeTest
+{
   protected:
     hux_log_handler *create(uint32_t flags, int facility)
     {
@@ -155,8 +157,16 @@ TEST_F(SyslogTest, BasicSetUpOffATerminalLogsToTheDaemonFacilityUnderItsIdent)
     if (isatty(1) == 1) {
         GTEST_SKIP() << "standard output is a terminal: the basic set-up writes there instead";
     }
-    static hux_log basic_log = {"ext_syslog_basic", HUX_LOG_OPTIONS_DEFAULT, HUX_LOG_BITS_DEFAULT,
-                                nullptr, 0, hux_pvs_logf, nullptr, nullptr, 1, "{stderr}"};
+    static hux_log basic_log = {"ext_syslog_basic",
+                                HUX_LOG_OPTIONS_DEFAULT,
+                                HUX_LOG_BITS_DEFAULT,
+                                nullptr,
+                                0,
+                                hux_pvs_logf,
+                                nullptr,
+                                nullptr,
+                                1,
+                                "{stderr}"};
     basic_log.logf_cookie = hux_pvs_stderr;
     hux_log_register(&basic_log);
     SyslogCapture cap = capture_syslog([] {

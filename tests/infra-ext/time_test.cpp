@@ -9,7 +9,8 @@
 #include "hux/thread.h"
 #include "hux/time.h"
 
-namespace {
+namespace
+{
 
 TEST(Time, MonotonicNeverDecreases)
 {

@@ -8,9 +8,11 @@
 #include "hux/log_control.h"
 #include "zub/zub.h"
 
-namespace {
+namespace
+{
 
-class ZubTest : public ext_test::RuntimeTest {
+class ZubTest : public ext_test::RuntimeTest
+{
   protected:
     void SetUp() override
     {
@@ -105,8 +107,9 @@ TEST_F(ZubTest, CallingTheEmbeddedOutputFunctionLogsTwoInternalMessages)
     char expected[128];
     snprintf(expected, sizeof expected, "[zub] zub_inherit_vprintf() called: pvs=%p fmt='hello'\n",
              static_cast<void *>(&zub_.inherit_pvs));
-    EXPECT_EQ(log.text(), std::string(expected) +
-                              "[zub] The caller was expected to create an ZUB object for output.\n");
+    EXPECT_EQ(log.text(),
+              std::string(expected) +
+                  "[zub] The caller was expected to create an ZUB object for output.\n");
     __hux_log_zub__.options = options;
     hux_log_pvs_set(&__hux_log_zub__, static_cast<hux_pvs *>(previous));
     EXPECT_EQ(hux_log_find("zub"), &__hux_log_zub__);

@@ -7,7 +7,8 @@
 #include "hux/log_enums.h"
 #include "hux/printf.h"
 
-namespace {
+namespace
+{
 
 constexpr int32_t default_indent_factor = 4;
 constexpr int32_t default_indent_initial = 2;
