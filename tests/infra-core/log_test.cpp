@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -70,39 +69,56 @@ TEST_F(Log, RuntimeLogHasTheModuleDefaults)
     EXPECT_STREQ(__hux_log_hux__.destination, "{stderr}");
 }
 
+// "MM-DD hh:mm:ss.uuuuuu " at the start of a line.
+bool starts_with_stamp(const std::string &line)
+{
+    const char *shape = "00-00 00:00:00.000000 ";
+    size_t n = std::strlen(shape);
+    if (line.size() < n)
+        return false;
+    for (size_t i = 0; i < n; i++) {
+        bool digit = line[i] >= '0' && line[i] <= '9';
+        if (shape[i] == '0' ? !digit : line[i] != shape[i])
+            return false;
+    }
+    return true;
+}
+constexpr size_t stamp_length = 22;
+
 struct format_case {
     uint32_t options;
     int flag;
-    const char *pattern; // the whole line
+    bool stamped;
+    const char *rest; // the line after the time stamp
 };
 
 TEST_F(Log, LineFormatFollowsTheOptions)
 {
-    const char *stamp = "[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{6} ";
     const format_case cases[] = {
-        {0, HUX_LOG_FLAG_ERROR, "\\[m\\] failed 7\n"},
-        {HUX_LOG_OPTION_BIT_ENABLE, HUX_LOG_FLAG_ERROR, "\\[m\\] failed 7\n"},
-        {HUX_LOG_OPTION_BIT_TIMESTAMP, HUX_LOG_FLAG_ERROR, "STAMP\\[m\\] failed 7\n"},
-        {HUX_LOG_OPTION_BIT_FUNC, HUX_LOG_FLAG_ERROR, "\\[m\\] failed 7 \\[fan_get\\]\n"},
-        {HUX_LOG_OPTION_BIT_FILE_LINE, HUX_LOG_FLAG_ERROR, "\\[m\\] failed 7 \\[fan\\.c:42\\]\n"},
-        {HUX_LOG_OPTION_BIT_FUNC | HUX_LOG_OPTION_BIT_FILE_LINE, HUX_LOG_FLAG_WARN,
-         "\\[m\\] failed 7 \\[fan_get\\] \\[fan\\.c:42\\]\n"},
+        {0, HUX_LOG_FLAG_ERROR, false, "[m] failed 7\n"},
+        {HUX_LOG_OPTION_BIT_ENABLE, HUX_LOG_FLAG_ERROR, false, "[m] failed 7\n"},
+        {HUX_LOG_OPTION_BIT_TIMESTAMP, HUX_LOG_FLAG_ERROR, true, "[m] failed 7\n"},
+        {HUX_LOG_OPTION_BIT_FUNC, HUX_LOG_FLAG_ERROR, false, "[m] failed 7 [fan_get]\n"},
+        {HUX_LOG_OPTION_BIT_FILE_LINE, HUX_LOG_FLAG_ERROR, false, "[m] failed 7 [fan.c:42]\n"},
+        {HUX_LOG_OPTION_BIT_FUNC | HUX_LOG_OPTION_BIT_FILE_LINE, HUX_LOG_FLAG_WARN, false,
+         "[m] failed 7 [fan_get] [fan.c:42]\n"},
         {HUX_LOG_OPTIONS_DEFAULT | HUX_LOG_OPTION_BIT_FUNC | HUX_LOG_OPTION_BIT_FILE_LINE,
-         HUX_LOG_FLAG_INFO, "STAMP\\[m\\] failed 7 \\[fan_get\\] \\[fan\\.c:42\\]\n"},
+         HUX_LOG_FLAG_INFO, true, "[m] failed 7 [fan_get] [fan.c:42]\n"},
         // fatal always carries the source position; msg does not.
-        {0, HUX_LOG_FLAG_FATAL, "\\[m\\] failed 7 \\[fan\\.c:42\\]\n"},
-        {0, HUX_LOG_FLAG_MSG, "\\[m\\] failed 7\n"},
+        {0, HUX_LOG_FLAG_FATAL, false, "[m] failed 7 [fan.c:42]\n"},
+        {0, HUX_LOG_FLAG_MSG, false, "[m] failed 7\n"},
     };
     for (const format_case &c : cases) {
-        std::string pattern = std::regex_replace(c.pattern, std::regex("STAMP"), stamp);
-        SCOPED_TRACE(pattern);
+        SCOPED_TRACE(c.rest);
         lines.clear();
         hux_log log = make_log("coretest_format", &lines);
         log.options = c.options;
         hux_log_common(&log, c.flag, nullptr, 0, "fan_get", "fan.c", 42, "[m] failed %d", 7);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].flag, c.flag);
-        EXPECT_TRUE(std::regex_match(lines[0].text, std::regex(pattern))) << lines[0].text;
+        const std::string &text = lines[0].text;
+        EXPECT_EQ(starts_with_stamp(text), c.stamped) << text;
+        EXPECT_EQ(text.substr(c.stamped ? stamp_length : 0), c.rest);
     }
 }
 

@@ -169,11 +169,13 @@ TEST_F(PrintEngine, UnrecognisedConversionIsPrintedInOnePartWithTheNextOne)
 {
     coretest::recording_stream stream;
     errno = ENOENT;
-    hux_printf(stream.get(), "%m %d|%S%s", 5, "x");
+    hux_printf(stream.get(), "%m %d|%m%m %s", 5, "x");
     ASSERT_EQ(stream.parts().size(), 2u);
     EXPECT_EQ(stream.parts()[0].format, "%m %d");
     EXPECT_EQ(stream.parts()[0].text, std::string(std::strerror(ENOENT)) + " 5");
-    EXPECT_EQ(stream.parts()[1].format, "|%S%s");
+    EXPECT_EQ(stream.parts()[1].format, "|%m%m %s");
+    EXPECT_EQ(stream.parts()[1].text,
+              "|" + std::string(std::strerror(ENOENT)) + std::strerror(ENOENT) + " x");
 }
 
 TEST_F(PrintEngine, FormatEndingInsideAConversionIsPassedOnUnchanged)
