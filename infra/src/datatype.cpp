@@ -17,13 +17,17 @@ static_assert(offsetof(hux_datatype, to_string) == 48);
 static_assert(offsetof(hux_datatype, cookie) == 56);
 static_assert(sizeof(hux_datatype_context) == 16);
 
-namespace {
+namespace
+{
 
 // Registered at module initialisation, before concurrent use; not locked.
 constinit hux_datatype *first__ = nullptr;
 constinit hux_datatype *last__ = nullptr;
 
-bool empty__(const char *name) { return name == nullptr || name[0] == '\0'; }
+bool empty__(const char *name)
+{
+    return name == nullptr || name[0] == '\0';
+}
 
 bool matches__(const hux_datatype *dt, char conversion, const char *name)
 {
@@ -70,8 +74,8 @@ HUX_API int hux_datatype_register(char conversion, const char *name, const char 
                                   hux_datatype_from_string_f from_string,
                                   hux_datatype_to_string_f to_string, void *cookie)
 {
-    hux_datatype record = {nullptr, nullptr, conversion, name, desc, from_string, to_string,
-                           cookie};
+    hux_datatype record = {nullptr, nullptr,     conversion, name,
+                           desc,    from_string, to_string,  cookie};
     return hux_datatype_register_struct(&record);
 }
 

@@ -30,13 +30,15 @@ static_assert(sizeof(hux_log) == 72);
 static_assert(HUX_LOG_BITS_DEFAULT ==
               (((1u << HUX_LOG_FLAG_COUNT) - 1) &
                ~(HUX_LOG_BIT_VERBOSE | HUX_LOG_BIT_TRACE | HUX_LOG_BIT_FTRACE)));
-static_assert(HUX_LOG_OPTIONS_DEFAULT == (HUX_LOG_OPTION_BIT_ENABLE | HUX_LOG_OPTION_BIT_TIMESTAMP));
+static_assert(HUX_LOG_OPTIONS_DEFAULT ==
+              (HUX_LOG_OPTION_BIT_ENABLE | HUX_LOG_OPTION_BIT_TIMESTAMP));
 
 extern "C" {
 HUX_LOG_STRUCT_DEFINE(hux);
 }
 
-namespace {
+namespace
+{
 
 // Newest first. Registration happens in module initialisation, before
 // concurrent use.
@@ -116,7 +118,10 @@ void hux_log_env_init__(hux_log *log)
     pthread_mutex_unlock(&env_lock__);
 }
 
-bool bit_set__(uint32_t bits, int flag) { return flag >= 0 && flag < 32 && ((bits >> flag) & 1u); }
+bool bit_set__(uint32_t bits, int flag)
+{
+    return flag >= 0 && flag < 32 && ((bits >> flag) & 1u);
+}
 
 // Builds the whole line in a private buffer stream and hands it to the
 // output function in one call.
@@ -191,7 +196,10 @@ HUX_API hux_log *hux_log_find(const char *name)
     return nullptr;
 }
 
-HUX_API hux_log *hux_log_list(void) { return registry__; }
+HUX_API hux_log *hux_log_list(void)
+{
+    return registry__;
+}
 
 HUX_API int hux_log_enabled(hux_log *log, int flag)
 {

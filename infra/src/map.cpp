@@ -9,7 +9,8 @@ static_assert(offsetof(hux_map_si, name) == 0);
 static_assert(offsetof(hux_map_si, value) == 8);
 static_assert(sizeof(hux_map_si) == 16);
 
-namespace {
+namespace
+{
 
 // The walk covers at least the first count entries, then goes on while
 // entries still have a name.

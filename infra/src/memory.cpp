@@ -9,7 +9,8 @@
 #include "hux/log.h"
 #include "hux/pvs.h"
 
-namespace {
+namespace
+{
 
 // Set while a thread is inside hux_die, so that a failure in its own logging
 // (for example an allocation while memory is exhausted) ends the process
@@ -44,9 +45,15 @@ HUX_API void *hux_realloc(void *block, size_t size)
     return moved;
 }
 
-HUX_API void hux_free(void *block) { std::free(block); }
+HUX_API void hux_free(void *block)
+{
+    std::free(block);
+}
 
-HUX_API void *hux_memdup(const void *src, size_t len) { return hux_memndup(src, len, len); }
+HUX_API void *hux_memdup(const void *src, size_t len)
+{
+    return hux_memndup(src, len, len);
+}
 
 HUX_API void *hux_memndup(const void *src, size_t len, size_t size)
 {

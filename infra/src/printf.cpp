@@ -18,13 +18,17 @@
 #include "hux/memory.h"
 #include "hux/pvs.h"
 
-namespace {
+namespace
+{
 
 constexpr char conversion_set__[] = "diuoxXfFeEgGaAcspn";
 // Longest name of a typed conversion.
 constexpr size_t type_name_max__ = 31;
 
-bool is_conversion__(char c) { return c != '\0' && std::strchr(conversion_set__, c) != nullptr; }
+bool is_conversion__(char c)
+{
+    return c != '\0' && std::strchr(conversion_set__, c) != nullptr;
+}
 
 // Steps args past the arguments of the conversion whose specification runs
 // from spec (the character after the percent sign) to conv (the conversion

@@ -24,7 +24,8 @@ extern "C" {
 constinit const char hux_pvs_file_id__[] = "hux_pvs_file";
 }
 
-namespace {
+namespace
+{
 
 // The standard FILE of a built-in stream is bound at its first print; two
 // threads may make that first print together, hence the atomic accesses.
@@ -45,8 +46,14 @@ int file_vprintf__(hux_pvs *pvs, const char *format, va_list args)
     return count;
 }
 
-int stdout_isatty__(hux_pvs *) { return isatty(1) == 1 ? 1 : 0; }
-int stderr_isatty__(hux_pvs *) { return isatty(2) == 1 ? 1 : 0; }
+int stdout_isatty__(hux_pvs *)
+{
+    return isatty(1) == 1 ? 1 : 0;
+}
+int stderr_isatty__(hux_pvs *)
+{
+    return isatty(2) == 1 ? 1 : 0;
+}
 
 // Only a stream on an opened file is torn down; the built-in streams stay.
 void file_destroy__(void *object)
@@ -60,12 +67,18 @@ void file_destroy__(void *object)
     hux_free(pvs);
 }
 
-constinit hux_pvs stdout_storage__ = {
-    {hux_pvs_file_id__, HUX_PVS_SUBTYPE_STDOUT, nullptr, nullptr},
-    "{stdout}", file_vprintf__, 1, 0, stdout_isatty__};
-constinit hux_pvs none_storage__ = {
-    {hux_pvs_file_id__, HUX_PVS_SUBTYPE_NONE, nullptr, nullptr}, "{none}", file_vprintf__, 1, 0,
-    nullptr};
+constinit hux_pvs stdout_storage__ = {{hux_pvs_file_id__, HUX_PVS_SUBTYPE_STDOUT, nullptr, nullptr},
+                                      "{stdout}",
+                                      file_vprintf__,
+                                      1,
+                                      0,
+                                      stdout_isatty__};
+constinit hux_pvs none_storage__ = {{hux_pvs_file_id__, HUX_PVS_SUBTYPE_NONE, nullptr, nullptr},
+                                    "{none}",
+                                    file_vprintf__,
+                                    1,
+                                    0,
+                                    nullptr};
 
 } // namespace
 
@@ -73,7 +86,11 @@ extern "C" {
 
 constinit hux_pvs hux_pvs_stderr_storage__ = {
     {hux_pvs_file_id__, HUX_PVS_SUBTYPE_STDERR, nullptr, nullptr},
-    "{stderr}", file_vprintf__, 1, 0, stderr_isatty__};
+    "{stderr}",
+    file_vprintf__,
+    1,
+    0,
+    stderr_isatty__};
 
 HUX_C_DEFINITION HUX_API hux_pvs *const hux_pvs_stdout = &stdout_storage__;
 HUX_C_DEFINITION HUX_API hux_pvs *const hux_pvs_stderr = &hux_pvs_stderr_storage__;

@@ -21,7 +21,8 @@ extern "C" {
 constinit const char hux_buffer_pvs_id__[] = "hux_buffer_pvs";
 }
 
-namespace {
+namespace
+{
 
 // Cursor value after the last chunk of an iteration pass; never a real chunk.
 constinit hux_pvs_chunk end_marker__ = {nullptr, nullptr, 0};
@@ -73,9 +74,9 @@ extern "C" {
 
 HUX_API hux_pvs *hux_pvs_buffer_create(void)
 {
-    auto *buffer = static_cast<hux_buffer_pvs *>(hux_object_create(
-        sizeof(hux_buffer_pvs), hux_buffer_pvs_id__, HUX_PVS_SUBTYPE_NONE, nullptr,
-        buffer_destroy__));
+    auto *buffer = static_cast<hux_buffer_pvs *>(
+        hux_object_create(sizeof(hux_buffer_pvs), hux_buffer_pvs_id__, HUX_PVS_SUBTYPE_NONE,
+                          nullptr, buffer_destroy__));
     buffer->pvs.description = "{buffer}";
     buffer->pvs.vprintf = buffer_vprintf__;
     buffer->pvs.enabled = 1;

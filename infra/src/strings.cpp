@@ -12,7 +12,8 @@ static_assert(offsetof(hux_tokens, count) == 0);
 static_assert(offsetof(hux_tokens, tokens) == 8);
 static_assert(offsetof(hux_tokens, buffer) == 16);
 
-namespace {
+namespace
+{
 
 // A string under construction with a known upper bound on its length.
 struct text_builder__ {
@@ -84,7 +85,8 @@ HUX_API hux_tokens *hux_strsplit(const char *text, const char *delimiters)
          token = hux_strtok_r(nullptr, delimiters, &cursor))
         count++;
 
-    auto *tokens = static_cast<char **>(hux_zmalloc(sizeof(char *) * (static_cast<size_t>(count) + 2)));
+    auto *tokens =
+        static_cast<char **>(hux_zmalloc(sizeof(char *) * (static_cast<size_t>(count) + 2)));
     std::strcpy(copy, text);
     int index = 0;
     cursor = nullptr;

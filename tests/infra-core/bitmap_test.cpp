@@ -6,7 +6,8 @@
 #include "hux/bitmap.h"
 #include "hux/memory.h"
 
-namespace {
+namespace
+{
 
 TEST(Bitmap, AllocationSizes)
 {

@@ -7,7 +7,8 @@
 #include "test_module.h"
 #include "test_support.h"
 
-namespace {
+namespace
+{
 
 TEST(ConfigTable, LookupIsExactAndValuesAreSourceText)
 {

@@ -6,7 +6,8 @@
 #include "hux/datatype.h"
 #include "hux/memory.h"
 
-namespace {
+namespace
+{
 
 int to_a(hux_datatype_context *, va_list *, char **slot)
 {
@@ -18,9 +19,13 @@ int to_b(hux_datatype_context *, va_list *, char **slot)
     *slot = hux_strdup("b");
     return 0;
 }
-int from_x(hux_datatype_context *, const char *, va_list *) { return 0; }
+int from_x(hux_datatype_context *, const char *, va_list *)
+{
+    return 0;
+}
 
-class DatatypeRegistry : public ::testing::Test {
+class DatatypeRegistry : public ::testing::Test
+{
   protected:
     void TearDown() override
     {

@@ -9,10 +9,11 @@
 #include "hux/map.h"
 #include "test_module.h"
 
-namespace {
+namespace
+{
 
-const hux_map_si sample_map[] = {{"alpha", 1}, {"beta", 2}, {"gamma", 2}, {nullptr, 0},
-                                 {"hidden", 9}, {nullptr, 0}};
+const hux_map_si sample_map[] = {{"alpha", 1}, {"beta", 2},   {"gamma", 2},
+                                 {nullptr, 0}, {"hidden", 9}, {nullptr, 0}};
 
 TEST(Map, SearchByName)
 {
@@ -78,11 +79,11 @@ struct member {
 
 TEST(Enum, LogEnumerationsInDeclarationOrder)
 {
-    const char *flags[] = {"msg",          "fatal",        "error",         "warn",
-                           "info",         "verbose",      "trace",         "internal",
-                           "bug",          "ftrace",       "syslog_emerg",  "syslog_alert",
-                           "syslog_crit",  "syslog_error", "syslog_warn",   "syslog_notice",
-                           "syslog_info",  "syslog_debug"};
+    const char *flags[] = {"msg",         "fatal",        "error",        "warn",
+                           "info",        "verbose",      "trace",        "internal",
+                           "bug",         "ftrace",       "syslog_emerg", "syslog_alert",
+                           "syslog_crit", "syslog_error", "syslog_warn",  "syslog_notice",
+                           "syslog_info", "syslog_debug"};
     const char *options[] = {"enable", "file_line", "func", "timestamp"};
     const char *targets[] = {"to_dbglog", "to_syslog", "to_stdout", "to_stderr"};
     struct family {

@@ -15,7 +15,8 @@
 #include "hux/printf.h"
 #include "test_support.h"
 
-namespace {
+namespace
+{
 
 using coretest::buffer_stream;
 
@@ -42,12 +43,21 @@ int counting_to_string(hux_datatype_context *, va_list *args, char **slot)
 // A log object as the module macro makes it, but writing into the test.
 hux_log make_log(const char *name, std::vector<captured_line> *lines)
 {
-    hux_log log = {name, HUX_LOG_OPTIONS_DEFAULT, HUX_LOG_BITS_DEFAULT, nullptr, 0, capture_logf,
-                   lines, nullptr, 0, "{test}"};
+    hux_log log = {name,
+                   HUX_LOG_OPTIONS_DEFAULT,
+                   HUX_LOG_BITS_DEFAULT,
+                   nullptr,
+                   0,
+                   capture_logf,
+                   lines,
+                   nullptr,
+                   0,
+                   "{test}"};
     return log;
 }
 
-class Log : public ::testing::Test {
+class Log : public ::testing::Test
+{
   protected:
     static void SetUpTestSuite()
     {
@@ -220,7 +230,10 @@ TEST_F(Log, RateLimiterInTheCallPath)
 }
 
 // A buffer stream that claims to be a terminal.
-int yes_a_terminal(hux_pvs *) { return 1; }
+int yes_a_terminal(hux_pvs *)
+{
+    return 1;
+}
 
 TEST_F(Log, ColoursOnlyOnATerminal)
 {
@@ -228,12 +241,18 @@ TEST_F(Log, ColoursOnlyOnATerminal)
         int flag;
         const char *colour; // null: none
     } cases[] = {
-        {HUX_LOG_FLAG_MSG, nullptr},           {HUX_LOG_FLAG_FATAL, "\033[1;31m"},
-        {HUX_LOG_FLAG_ERROR, "\033[0;31m"},    {HUX_LOG_FLAG_WARN, "\033[0;33m"},
-        {HUX_LOG_FLAG_INFO, nullptr},          {HUX_LOG_FLAG_INTERNAL, "\033[0;31m"},
-        {HUX_LOG_FLAG_BUG, "\033[0;31m"},      {HUX_LOG_FLAG_SYSLOG_EMERG, "\033[1;31m"},
-        {HUX_LOG_FLAG_SYSLOG_CRIT, "\033[1;31m"}, {HUX_LOG_FLAG_SYSLOG_ERROR, "\033[0;31m"},
-        {HUX_LOG_FLAG_SYSLOG_WARN, "\033[0;33m"}, {HUX_LOG_FLAG_SYSLOG_DEBUG, nullptr},
+        {HUX_LOG_FLAG_MSG, nullptr},
+        {HUX_LOG_FLAG_FATAL, "\033[1;31m"},
+        {HUX_LOG_FLAG_ERROR, "\033[0;31m"},
+        {HUX_LOG_FLAG_WARN, "\033[0;33m"},
+        {HUX_LOG_FLAG_INFO, nullptr},
+        {HUX_LOG_FLAG_INTERNAL, "\033[0;31m"},
+        {HUX_LOG_FLAG_BUG, "\033[0;31m"},
+        {HUX_LOG_FLAG_SYSLOG_EMERG, "\033[1;31m"},
+        {HUX_LOG_FLAG_SYSLOG_CRIT, "\033[1;31m"},
+        {HUX_LOG_FLAG_SYSLOG_ERROR, "\033[0;31m"},
+        {HUX_LOG_FLAG_SYSLOG_WARN, "\033[0;33m"},
+        {HUX_LOG_FLAG_SYSLOG_DEBUG, nullptr},
     };
     for (const colour_case &c : cases) {
         SCOPED_TRACE(c.flag);
@@ -283,7 +302,8 @@ TEST_F(Log, DefaultOutputIsStandardError)
 }
 
 // Environment settings.
-class LogEnvironment : public ::testing::Test {
+class LogEnvironment : public ::testing::Test
+{
   protected:
     void TearDown() override
     {
@@ -306,7 +326,7 @@ struct env_case {
 TEST_F(LogEnvironment, FlagNamesMatchAsSubstrings)
 {
     const env_case cases[] = {
-        {"syslog_error", 0},             // error is on by default already
+        {"syslog_error", 0}, // error is on by default already
         {"verbose", HUX_LOG_BIT_VERBOSE},
         {"ftrace", HUX_LOG_BIT_FTRACE | HUX_LOG_BIT_TRACE},
         {"xx,verbose;trace", HUX_LOG_BIT_VERBOSE | HUX_LOG_BIT_TRACE},
@@ -319,8 +339,16 @@ TEST_F(LogEnvironment, FlagNamesMatchAsSubstrings)
         SCOPED_TRACE(c.value);
         std::string name = "coretest_envf" + std::to_string(n++);
         set(name + "_log_flags", c.value);
-        hux_log log = {name.c_str(), HUX_LOG_OPTIONS_DEFAULT, HUX_LOG_BITS_DEFAULT, nullptr, 0,
-                       hux_pvs_logf, hux_pvs_none, nullptr, 0, "{none}"};
+        hux_log log = {name.c_str(),
+                       HUX_LOG_OPTIONS_DEFAULT,
+                       HUX_LOG_BITS_DEFAULT,
+                       nullptr,
+                       0,
+                       hux_pvs_logf,
+                       hux_pvs_none,
+                       nullptr,
+                       0,
+                       "{none}"};
         EXPECT_EQ(hux_log_enabled(&log, HUX_LOG_FLAG_ERROR), 1);
         EXPECT_EQ(log.env_initialised, 1);
         EXPECT_EQ(log.common_flags, HUX_LOG_BITS_DEFAULT | c.added);
@@ -331,8 +359,8 @@ TEST_F(LogEnvironment, FlagNamesMatchAsSubstrings)
 TEST_F(LogEnvironment, SettingsOnlyAddToTheLogAndAreReadOnce)
 {
     set("coretest_envonce_log_flags", "syslog_error");
-    hux_log log = {"coretest_envonce", 0, 0, nullptr, 0, hux_pvs_logf, hux_pvs_none, nullptr, 0,
-                   "{none}"};
+    hux_log log = {"coretest_envonce", 0,       0, nullptr, 0, hux_pvs_logf,
+                   hux_pvs_none,       nullptr, 0, "{none}"};
     EXPECT_EQ(hux_log_enabled(&log, HUX_LOG_FLAG_SYSLOG_ERROR), 1);
     EXPECT_EQ(log.common_flags, HUX_LOG_BIT_ERROR | HUX_LOG_BIT_SYSLOG_ERROR);
     log.common_flags = 0; // changed at run time: the environment is not read again
@@ -341,12 +369,13 @@ TEST_F(LogEnvironment, SettingsOnlyAddToTheLogAndAreReadOnce)
 
 TEST_F(LogEnvironment, OptionsAndCustomFlags)
 {
-    static const hux_map_si custom[] = {{"fan_poll", 7}, {"led_write", 3}, {"psu", 9}, {nullptr, 0}};
+    static const hux_map_si custom[] = {
+        {"fan_poll", 7}, {"led_write", 3}, {"psu", 9}, {nullptr, 0}};
     set("coretest_envo_log_options", "func,file_line");
     set("coretest_envo_log_flags", "led_write");
     // Registered logs stay in the registry for good: static storage.
-    static hux_log log = {"coretest_envo", 0, 0, custom, 0, hux_pvs_logf, nullptr, nullptr, 0,
-                          "{none}"};
+    static hux_log log = {"coretest_envo", 0,       0,       custom, 0,
+                          hux_pvs_logf,    nullptr, nullptr, 0,      "{none}"};
     hux_log_register(&log); // registration reads the environment too
     EXPECT_EQ(log.env_initialised, 1);
     EXPECT_EQ(log.options, HUX_LOG_OPTION_BIT_FUNC | HUX_LOG_OPTION_BIT_FILE_LINE);
@@ -354,8 +383,8 @@ TEST_F(LogEnvironment, OptionsAndCustomFlags)
 
     set("coretest_enva_log_options", "all");
     set("coretest_enva_log_flags", "all");
-    hux_log all = {"coretest_enva", 0, 0, custom, 0, hux_pvs_logf, hux_pvs_none, nullptr, 0,
-                   "{none}"};
+    hux_log all = {"coretest_enva", 0,       0, custom,  0, hux_pvs_logf,
+                   hux_pvs_none,    nullptr, 0, "{none}"};
     EXPECT_EQ(hux_log_custom_enabled(&all, 2), 1);
     EXPECT_EQ(all.options, 0xFu);
     EXPECT_EQ(all.common_flags, 0x3FFFFu);
@@ -367,15 +396,15 @@ TEST_F(LogEnvironment, VariableNameIsCutAt63Characters)
     std::string name(60, 'n'); // "<name>_log_flags" is 70 characters long
     std::string cut = (name + "_log_flags").substr(0, 63);
     set(cut, "verbose");
-    hux_log log = {name.c_str(), 0, 0, nullptr, 0, hux_pvs_logf, hux_pvs_none, nullptr, 0,
-                   "{none}"};
+    hux_log log = {name.c_str(), 0,       0, nullptr, 0, hux_pvs_logf,
+                   hux_pvs_none, nullptr, 0, "{none}"};
     EXPECT_EQ(hux_log_enabled(&log, HUX_LOG_FLAG_VERBOSE), 1);
 }
 
 TEST(LogRegistry, RegisterOnceFindNewest)
 {
-    static hux_log first = {"coretest_reg", 0, 0, nullptr, 0, hux_pvs_logf, nullptr, nullptr, 0,
-                            "{none}"};
+    static hux_log first = {"coretest_reg", 0,       0,       nullptr, 0,
+                            hux_pvs_logf,   nullptr, nullptr, 0,       "{none}"};
     static hux_log second = first;
     hux_log_register(&first);
     hux_log_register(&first);
@@ -402,10 +431,10 @@ TEST(LogSyslogLevels, NamesGiveCumulativeSets)
         int result;
         uint32_t mask;
     } cases[] = {
-        {"emergencies", 0, 0x3FD03},  {"alerts", 0, 0x3FD87},       {"critical", 0, 0x3FD87},
-        {"errors", 0, 0x3FD87},       {"warnings", 0, 0x3FD8F},     {"notifications", 0, 0x3FD9F},
-        {"informational", 0, 0x3FDBF}, {"verbose", 0, 0x3FDBF},     {"debugging", 0, 0x3FDFF},
-        {"trace", 0, 0x3FDFF},        {"Warnings", -1, 0x3FDFF},    {"warn", -1, 0x3FDFF},
+        {"emergencies", 0, 0x3FD03},   {"alerts", 0, 0x3FD87},    {"critical", 0, 0x3FD87},
+        {"errors", 0, 0x3FD87},        {"warnings", 0, 0x3FD8F},  {"notifications", 0, 0x3FD9F},
+        {"informational", 0, 0x3FDBF}, {"verbose", 0, 0x3FDBF},   {"debugging", 0, 0x3FDFF},
+        {"trace", 0, 0x3FDFF},         {"Warnings", -1, 0x3FDFF}, {"warn", -1, 0x3FDFF},
     };
     for (const level_case &c : cases) {
         SCOPED_TRACE(c.name);

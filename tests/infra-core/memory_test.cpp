@@ -7,7 +7,8 @@
 #include "hux/memory.h"
 #include "hux/object.h"
 
-namespace {
+namespace
+{
 
 TEST(Memory, ZeroSizeAllocationsAreNoFailure)
 {

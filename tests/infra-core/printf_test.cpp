@@ -18,7 +18,8 @@
 #include "hux/printf.h"
 #include "test_support.h"
 
-namespace {
+namespace
+{
 
 using coretest::buffer_stream;
 using coretest::take;
@@ -48,24 +49,26 @@ int silent_to_string(hux_datatype_context *, va_list *args, char **)
     return -1;
 }
 
-int parse_only(hux_datatype_context *, const char *, va_list *) { return 0; }
+int parse_only(hux_datatype_context *, const char *, va_list *)
+{
+    return 0;
+}
 
-class PrintEngine : public ::testing::Test {
+class PrintEngine : public ::testing::Test
+{
   protected:
     static void SetUpTestSuite()
     {
-        ASSERT_EQ(hux_datatype_register(0, "coretest_pair", "pair", nullptr, pair_to_string,
+        ASSERT_EQ(
+            hux_datatype_register(0, "coretest_pair", "pair", nullptr, pair_to_string, nullptr), 0);
+        ASSERT_EQ(
+            hux_datatype_register(0, "coretest_wide", "wide", nullptr, wide_to_string, nullptr), 0);
+        ASSERT_EQ(hux_datatype_register(0, "coretest_silent", "silent", nullptr, silent_to_string,
                                         nullptr),
                   0);
-        ASSERT_EQ(hux_datatype_register(0, "coretest_wide", "wide", nullptr, wide_to_string,
-                                        nullptr),
-                  0);
-        ASSERT_EQ(hux_datatype_register(0, "coretest_silent", "silent", nullptr,
-                                        silent_to_string, nullptr),
-                  0);
-        ASSERT_EQ(hux_datatype_register(0, "coretest_parse", "parse only", parse_only, nullptr,
-                                        nullptr),
-                  0);
+        ASSERT_EQ(
+            hux_datatype_register(0, "coretest_parse", "parse only", parse_only, nullptr, nullptr),
+            0);
     }
     static void TearDownTestSuite()
     {
@@ -90,8 +93,8 @@ TEST_F(PrintEngine, ArgumentsAreWalkedAcrossMixedConversions)
          2},
         {"literal star consumes nothing", [](hux_pvs *s) { return hux_printf(s, "a*b %d", 7); },
          "a*b 7", 1},
-        {"long double then int",
-         [](hux_pvs *s) { return hux_printf(s, "%Lf %d", 1.5L, 3); }, "1.500000 3", 2},
+        {"long double then int", [](hux_pvs *s) { return hux_printf(s, "%Lf %d", 1.5L, 3); },
+         "1.500000 3", 2},
         {"star width and precision",
          [](hux_pvs *s) { return hux_printf(s, "%*d|%-*.*s|%d", 4, 7, 6, 2, "abcdef", 9); },
          "   7|ab    |9", 3},
@@ -103,13 +106,17 @@ TEST_F(PrintEngine, ArgumentsAreWalkedAcrossMixedConversions)
          },
          "1 2 3 4 5 6 7 8", 8},
         {"unsigned, octal, hex and characters",
-         [](hux_pvs *s) { return hux_printf(s, "%u %o %x %X %c %llx", 9u, 8, 255, 255, 'z', 0x1ffffffffLL); },
+         [](hux_pvs *s) {
+             return hux_printf(s, "%u %o %x %X %c %llx", 9u, 8, 255, 255, 'z', 0x1ffffffffLL);
+         },
          "9 10 ff FF z 1ffffffff", 6},
         {"doubles",
          [](hux_pvs *s) { return hux_printf(s, "%.2f %e %g %a %d", 2.5, 1.0, 0.5, 1.0, 4); },
          "2.50 1.000000e+00 0.5 0x1p+0 4", 5},
         {"pointers and strings",
-         [&](hux_pvs *s) { return hux_printf(s, "%s/%p/%s", "a", static_cast<void *>(nullptr), p); },
+         [&](hux_pvs *s) {
+             return hux_printf(s, "%s/%p/%s", "a", static_cast<void *>(nullptr), p);
+         },
          std::string("a/") + "(nil)" + "/ptr", 3},
         {"typed between standard conversions",
          [](hux_pvs *s) { return hux_printf(s, "x%dy%{coretest_pair}z%s", 1, 2, 3, "w"); },
@@ -125,8 +132,8 @@ TEST_F(PrintEngine, ArgumentsAreWalkedAcrossMixedConversions)
              return hux_printf(s, "%m %d", 5);
          },
          std::string(std::strerror(EINVAL)) + " 5", 1},
-        {"trailing literal text",
-         [](hux_pvs *s) { return hux_printf(s, "%d apples", 3); }, "3 apples", 2},
+        {"trailing literal text", [](hux_pvs *s) { return hux_printf(s, "%d apples", 3); },
+         "3 apples", 2},
         {"string then int", [](hux_pvs *s) { return hux_printf(s, "ab%s%d", "c", 4); }, "abc4", 2},
     };
     for (const engine_case &c : cases) {
@@ -216,7 +223,8 @@ TEST_F(PrintEngine, TypedConversionErrorsPrintTheEngineText)
         // A name longer than the 31-character name area.
         {"x=%{a_name_that_is_far_too_long_for_any_datatype} y", "x={error:type name too long}"},
         // Exactly 31 characters is a name like any other.
-        {"%{abcdefghijklmnopqrstuvwxyz01234}", "{error:unknown type abcdefghijklmnopqrstuvwxyz01234}"},
+        {"%{abcdefghijklmnopqrstuvwxyz01234}",
+         "{error:unknown type abcdefghijklmnopqrstuvwxyz01234}"},
         {"x=%{} y", "x={error:empty type name}"},
         // A datatype that only parses: its arguments are unknown, the print ends.
         {"x=%{coretest_parse} y", "x={error:no formatter for type coretest_parse}"},

@@ -11,7 +11,8 @@
 #include "hux/pvs.h"
 #include "test_support.h"
 
-namespace {
+namespace
+{
 
 using coretest::buffer_stream;
 
@@ -34,7 +35,8 @@ TEST(Pvs, BuiltinStreams)
         hux_pvs *pvs;
         int subtype;
         const char *description;
-    } rows[] = {{hux_pvs_stdout, 1, "{stdout}"}, {hux_pvs_stderr, 2, "{stderr}"},
+    } rows[] = {{hux_pvs_stdout, 1, "{stdout}"},
+                {hux_pvs_stderr, 2, "{stderr}"},
                 {hux_pvs_none, 0, "{none}"}};
     for (const row &r : rows) {
         SCOPED_TRACE(r.description);

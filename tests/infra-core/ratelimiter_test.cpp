@@ -4,7 +4,8 @@
 
 #include "hux/ratelimiter.h"
 
-namespace {
+namespace
+{
 
 constexpr uint64_t second = 1000000;
 
@@ -47,7 +48,10 @@ TEST(RateLimiter, TimeZeroWithoutClockIsTimeZero)
 }
 
 uint64_t fake_now = 0;
-uint64_t fake_clock() { return fake_now; }
+uint64_t fake_clock()
+{
+    return fake_now;
+}
 
 TEST(RateLimiter, TimeZeroReadsTheLimiterClock)
 {

@@ -11,7 +11,8 @@
 #include "hux/strings.h"
 #include "test_support.h"
 
-namespace {
+namespace
+{
 
 using coretest::take;
 
@@ -79,7 +80,7 @@ TEST(HexVal, Digits)
     const struct {
         char c;
         int value;
-    } cases[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
+    } cases[] = {{'0', 0},  {'9', 9},  {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
                  {'g', -1}, {'G', -1}, {':', -1}, {' ', -1}, {'\0', -1}};
     for (const auto &c : cases)
         EXPECT_EQ(hex_val__(c.c), c.value) << c.c;

@@ -10,10 +10,12 @@
 #include "hux/memory.h"
 #include "hux/pvs.h"
 
-namespace coretest {
+namespace coretest
+{
 
 // A buffer stream owned by the test.
-class buffer_stream {
+class buffer_stream
+{
   public:
     buffer_stream() : pvs_(hux_pvs_buffer_create()) {}
     ~buffer_stream() { hux_pvs_destroy(pvs_); }
@@ -44,7 +46,8 @@ class buffer_stream {
 
 // A stream that records every format handed to it (and what the standard
 // formatter makes of it), to see how the print engine cut a format.
-class recording_stream {
+class recording_stream
+{
   public:
     struct part {
         std::string format;

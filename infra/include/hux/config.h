@@ -32,8 +32,7 @@ typedef struct hux_config_setting {
 } hux_config_setting;
 
 /* Value text of the entry named exactly name; null when there is none. */
-static inline const char *hux_config_table_lookup(const hux_config_setting *table,
-                                                  const char *name)
+static inline const char *hux_config_table_lookup(const hux_config_setting *table, const char *name)
 {
     if (table == NULL || name == NULL)
         return NULL;
@@ -65,14 +64,14 @@ static inline int hux_config_table_show(const hux_config_setting *table, hux_pvs
 #define HUX_CONFIG_ENTRY(setting) {#setting, HUX_CONFIG_VALUE_TEXT__(setting)},
 #define HUX_CONFIG_ENTRY_TEXT(name, value) {name, value},
 
+/* clang-format off */
 #define HUX_CONFIG_TABLE_BEGIN(module)                                                             \
     HUX_CONFIG_DECLARE(module);                                                                    \
     HUX_C_DEFINITION HUX_API const hux_config_setting module##_config_settings[] = {
 #define HUX_CONFIG_TABLE_END(module)                                                               \
-    {NULL, NULL}                                                                                   \
-    }                                                                                              \
-    ;                                                                                              \
+    {NULL, NULL}};                                                                                 \
     HUX_CONFIG_FUNCTIONS_DEFINE(module)
+/* clang-format on */
 
 /* The lookup and show functions over <module>_config_settings. */
 #define HUX_CONFIG_FUNCTIONS_DEFINE(module)                                                        \

@@ -54,8 +54,9 @@
 #define HUX_ENUM_INVALID_TEXT__(e) "-invalid value for enum type '" #e "'"
 
 #define HUX_ENUM_DEFINE_NO_VALID(e, ENTRIES)                                                       \
-    HUX_C_DEFINITION HUX_API const hux_map_si e##_map[] = {ENTRIES(HUX_ENUM_NAME_ROW__){NULL, 0}};                  \
-    HUX_C_DEFINITION HUX_API const hux_map_si e##_desc_map[] = {ENTRIES(HUX_ENUM_DESC_ROW__){NULL, 0}};             \
+    HUX_C_DEFINITION HUX_API const hux_map_si e##_map[] = {ENTRIES(HUX_ENUM_NAME_ROW__){NULL, 0}}; \
+    HUX_C_DEFINITION HUX_API const hux_map_si e##_desc_map[] = {                                   \
+        ENTRIES(HUX_ENUM_DESC_ROW__){NULL, 0}};                                                    \
     HUX_API const char *e##_name(e value)                                                          \
     {                                                                                              \
         const char *name = NULL;                                                                   \
@@ -80,6 +81,9 @@
 
 #define HUX_ENUM_DEFINE(e, ENTRIES)                                                                \
     HUX_ENUM_DEFINE_NO_VALID(e, ENTRIES)                                                           \
-    HUX_API int e##_valid(e value) { return hux_map_si_i(NULL, (int)value, e##_map, 0); }
+    HUX_API int e##_valid(e value)                                                                 \
+    {                                                                                              \
+        return hux_map_si_i(NULL, (int)value, e##_map, 0);                                         \
+    }
 
 #endif

@@ -41,16 +41,16 @@ HUX_BEGIN_DECLS
 typedef void (*hux_log_f)(void *cookie, int flag, const char *line);
 
 typedef struct hux_log {
-    const char *name;              /* module name, prefix of the environment variables */
-    uint32_t options;              /* bits over hux_log_option */
-    uint32_t common_flags;         /* bit f: flag f enabled */
-    const hux_map_si *custom_map;  /* the module's custom flags; may be null */
-    uint32_t custom_flags;         /* bit n: custom flag n enabled */
-    hux_log_f logf;                /* null: the log writes nothing */
+    const char *name;             /* module name, prefix of the environment variables */
+    uint32_t options;             /* bits over hux_log_option */
+    uint32_t common_flags;        /* bit f: flag f enabled */
+    const hux_map_si *custom_map; /* the module's custom flags; may be null */
+    uint32_t custom_flags;        /* bit n: custom flag n enabled */
+    hux_log_f logf;               /* null: the log writes nothing */
     void *logf_cookie;
-    struct hux_log *next;          /* registry link */
-    int32_t env_initialised;       /* environment settings read */
-    const char *destination;       /* names the output, for display */
+    struct hux_log *next;    /* registry link */
+    int32_t env_initialised; /* environment settings read */
+    const char *destination; /* names the output, for display */
 } hux_log;
 
 /* The runtime's own log ("hux"), used by hux_die. */
@@ -109,8 +109,10 @@ HUX_API int hux_log_syslog_level_map(const char *level_name, uint32_t *mask);
 
 /* Initial values of every module's log object. */
 #define HUX_LOG_STRUCT_INIT(name_text)                                                             \
-    {(name_text), HUX_LOG_OPTIONS_DEFAULT, HUX_LOG_BITS_DEFAULT, NULL, 0, hux_pvs_logf,            \
-     &hux_pvs_stderr_storage__, NULL, 0, "{stderr}"}
+    {                                                                                              \
+        (name_text), HUX_LOG_OPTIONS_DEFAULT, HUX_LOG_BITS_DEFAULT, NULL, 0, hux_pvs_logf,         \
+            &hux_pvs_stderr_storage__, NULL, 0, "{stderr}"                                         \
+    }
 
 #define HUX_LOG_STRUCT_DEFINE(module)                                                              \
     HUX_LOG_STRUCT_DECLARE(module);                                                                \

@@ -40,9 +40,9 @@ struct hux_pvs {
     hux_object object;
     const char *description; /* "{stdout}", "{stderr}", "{none}", "{buffer}", "file:<path>" */
     hux_pvs_vprintf_f vprintf;
-    int32_t enabled;          /* zero: output is dropped */
-    int32_t counter;          /* print requests, counted even when disabled */
-    hux_pvs_isatty_f isatty;  /* may be null */
+    int32_t enabled;         /* zero: output is dropped */
+    int32_t counter;         /* print requests, counted even when disabled */
+    hux_pvs_isatty_f isatty; /* may be null */
 };
 
 /* One printed part of a buffer stream. */

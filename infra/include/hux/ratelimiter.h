@@ -16,9 +16,9 @@ HUX_BEGIN_DECLS
 typedef uint64_t (*hux_ratelimiter_time_f)(void);
 
 typedef struct hux_ratelimiter {
-    uint64_t interval;     /* microseconds per admitted event, steady state */
-    uint64_t burst;        /* events beyond the first admitted at one instant */
-    uint64_t virtual_time; /* time up to which admitted events used the allowance */
+    uint64_t interval;              /* microseconds per admitted event, steady state */
+    uint64_t burst;                 /* events beyond the first admitted at one instant */
+    uint64_t virtual_time;          /* time up to which admitted events used the allowance */
     hux_ratelimiter_time_f time_fn; /* may be null */
 } hux_ratelimiter;
 

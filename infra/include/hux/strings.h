@@ -14,8 +14,8 @@ HUX_BEGIN_DECLS
 
 typedef struct hux_tokens {
     int32_t count;
-    char **tokens;  /* count + 2 entries; those after the last token are null */
-    char *buffer;   /* owned copy of the split text; tokens point into it */
+    char **tokens; /* count + 2 entries; those after the last token are null */
+    char *buffer;  /* owned copy of the split text; tokens point into it */
 } hux_tokens;
 
 /* Tokens separated by runs of delimiter characters. text null: continue at
