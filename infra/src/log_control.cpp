@@ -43,7 +43,8 @@ bool hux_log_bits__(const hux_log *log, const char *name, flag_bits *bits)
         return false;
     }
     if (strcmp(name, "all") == 0) {
-        *bits = {~0u, ~0u};
+        // Every common flag (msg .. syslog_debug); custom flags have no fixed count.
+        *bits = {(1u << HUX_LOG_FLAG_COUNT) - 1u, ~0u};
         return true;
     }
     if (log != nullptr && log->custom_map != nullptr) {

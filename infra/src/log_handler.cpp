@@ -2,6 +2,7 @@
 
 #include "hux/log_handler.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -14,6 +15,15 @@
 #include "hux/log_enums.h"
 #include "hux/memory.h"
 #include "hux/time.h"
+
+static_assert(offsetof(hux_log_handler, flags) == 0);
+static_assert(offsetof(hux_log_handler, debug_log_name) == 8);
+static_assert(offsetof(hux_log_handler, max_debug_log_size) == 16);
+static_assert(offsetof(hux_log_handler, max_debug_logs) == 20);
+static_assert(offsetof(hux_log_handler, syslog_facility) == 24);
+static_assert(offsetof(hux_log_handler, lock) == 32);
+static_assert(offsetof(hux_log_handler, debug_log) == 40);
+static_assert(sizeof(hux_log_handler) == 48);
 
 namespace
 {

@@ -3,6 +3,7 @@
 #include "hux/semaphore.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 
@@ -12,6 +13,11 @@
 
 #include "hux/memory.h"
 #include "hux/time.h"
+
+// The record is part of the interface: callers may look at fd.
+static_assert(offsetof(hux_sem, posix_sem) == 0);
+static_assert(offsetof(hux_sem, fd) == sizeof(sem_t));
+static_assert(sizeof(hux_sem) == 40);
 
 namespace
 {

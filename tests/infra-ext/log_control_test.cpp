@@ -79,6 +79,7 @@ TEST(LogFlags, AllClearsEveryCommonAndCustomFlag)
     EXPECT_EQ(log.custom_flags, 0u);
     EXPECT_EQ(hux_log_flag_get(&log, "all"), 0);
     EXPECT_EQ(hux_log_flag_set(&log, "all", 1), 1);
+    EXPECT_EQ(log.common_flags, 0x3FFFFu) << "the 18 common flags";
     EXPECT_EQ(hux_log_flag_get(&log, "error"), 1);
     EXPECT_EQ(hux_log_flag_get(&log, "beta"), 1);
 }

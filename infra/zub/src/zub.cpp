@@ -2,10 +2,22 @@
 
 #include "zub/zub.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "hux/log_enums.h"
 #include "hux/printf.h"
+
+// Formatters live in their callers' storage: the layout is part of the interface.
+static_assert(offsetof(zub_object, pvs) == 0);
+static_assert(offsetof(zub_object, level) == 8);
+static_assert(offsetof(zub_object, indent_factor) == 12);
+static_assert(offsetof(zub_object, push_string) == 16);
+static_assert(offsetof(zub_object, pop_string) == 24);
+static_assert(offsetof(zub_object, indent_string) == 32);
+static_assert(offsetof(zub_object, indent_terminator) == 40);
+static_assert(offsetof(zub_object, inherit_pvs) == 48);
+static_assert(sizeof(zub_object) == 48 + sizeof(hux_pvs));
 
 namespace
 {
