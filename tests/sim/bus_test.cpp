@@ -1,0 +1,326 @@
+// The simulated i2c-dev interface as a client sees it through libi2c and the
+// kernel requests: addressing, functionality, every SMBus transaction, plain
+// transfers, error numbers, faults and the transaction log.
+#include "sim/testing.hpp"
+
+extern "C" {
+#include <i2c/smbus.h>
+}
+#include <linux/i2c-dev.h>
+#include <linux/i2c.h>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vexa::sim
+{
+namespace
+{
+
+class Fd
+{
+  public:
+    explicit Fd(int bus) : fd_(::open(("/dev/i2c-" + std::to_string(bus)).c_str(), O_RDWR)) {}
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // 0, or the errno of the failed request.
+    int slave(unsigned long addr, bool force = false) const
+    {
+        return ::ioctl(fd_, force ? I2C_SLAVE_FORCE : I2C_SLAVE, addr) == 0 ? 0 : errno;
+    }
+
+  private:
+    int fd_;
+};
+
+class BusTest : public BareChassisTest
+{
+  protected:
+    void SetUp() override
+    {
+        BareChassisTest::SetUp();
+        chassis->add_bus(2);
+        eeprom = std::make_shared<Eeprom>(256, 1);
+        cpld = std::make_shared<CpldRegisters>("cpld");
+        chassis->add_device(2, 0x50, eeprom);
+        chassis->add_device(2, 0x32, cpld);
+    }
+    Transaction last() const
+    {
+        auto log = chassis->transactions();
+        return log.empty() ? Transaction{} : log.back();
+    }
+    std::shared_ptr<Eeprom> eeprom;
+    std::shared_ptr<CpldRegisters> cpld;
+};
+
+TEST_F(BusTest, MissingBusNodeIsAbsent)
+{
+    Fd fd(7);
+    EXPECT_LT(fd.get(), 0);
+    EXPECT_EQ(errno, ENOENT);
+    chassis->remove_bus(2);
+    Fd gone(2);
+    EXPECT_LT(gone.get(), 0);
+}
+
+TEST_F(BusTest, SlaveAddressChecksAsI2cDev)
+{
+    Fd fd(2);
+    ASSERT_GE(fd.get(), 0);
+    EXPECT_EQ(fd.slave(0x50), 0);
+    EXPECT_EQ(fd.slave(0x80), EINVAL); // 7-bit addressing
+    ASSERT_EQ(::ioctl(fd.get(), I2C_TENBIT, 1UL), 0);
+    EXPECT_EQ(fd.slave(0x3FF), 0);
+    EXPECT_EQ(fd.slave(0x400), EINVAL);
+    ASSERT_EQ(::ioctl(fd.get(), I2C_TENBIT, 0UL), 0);
+
+    chassis->set_address_busy(2, 0x50);
+    EXPECT_EQ(fd.slave(0x50), EBUSY);
+    EXPECT_EQ(fd.slave(0x50, true), 0);
+    EXPECT_EQ(i2c_smbus_read_byte_data(fd.get(), 0), 0xFF);
+}
+
+TEST_F(BusTest, FunctionalityAndUnsupportedTransactions)
+{
+    Fd fd(2);
+    unsigned long funcs = 0;
+    ASSERT_EQ(::ioctl(fd.get(), I2C_FUNCS, &funcs), 0);
+    EXPECT_TRUE(funcs & I2C_FUNC_I2C);
+    EXPECT_TRUE(funcs & I2C_FUNC_SMBUS_PEC);
+    EXPECT_TRUE(funcs & I2C_FUNC_SMBUS_READ_BLOCK_DATA);
+
+    chassis->set_bus_functionality(2, I2C_FUNC_SMBUS_BYTE_DATA);
+    ASSERT_EQ(::ioctl(fd.get(), I2C_FUNCS, &funcs), 0);
+    EXPECT_EQ(funcs, static_cast<unsigned long>(I2C_FUNC_SMBUS_BYTE_DATA));
+    ASSERT_EQ(fd.slave(0x50), 0);
+    EXPECT_LT(i2c_smbus_read_word_data(fd.get(), 0), 0);
+    EXPECT_EQ(errno, EOPNOTSUPP);
+    EXPECT_TRUE(chassis->transactions().empty()); // refused before the wire
+    EXPECT_GE(i2c_smbus_read_byte_data(fd.get(), 0), 0);
+}
+
+TEST_F(BusTest, NoDeviceAnswersWithEnxio)
+{
+    Fd fd(2);
+    ASSERT_EQ(fd.slave(0x51), 0); // i2c-dev does not probe on I2C_SLAVE
+    EXPECT_LT(i2c_smbus_read_byte_data(fd.get(), 0), 0);
+    EXPECT_EQ(errno, ENXIO);
+    uint8_t buf[2] = {0, 0};
+    EXPECT_LT(::write(fd.get(), buf, 2), 0);
+    EXPECT_EQ(errno, ENXIO);
+    Transaction t = last();
+    EXPECT_EQ(t.kind, Kind::write);
+    EXPECT_EQ(t.result, -ENXIO);
+    EXPECT_DOUBLE_EQ(t.wire_us_100k, 110.0); // start, address byte with its (missing) ack, stop
+}
+
+TEST_F(BusTest, EverySmbusTransactionReachesTheDevice)
+{
+    Fd fd(2);
+    ASSERT_EQ(fd.slave(0x32), 0);
+    int f = fd.get();
+    EXPECT_EQ(i2c_smbus_write_quick(f, I2C_SMBUS_WRITE), 0);
+    EXPECT_EQ(i2c_smbus_write_byte_data(f, 0x07, 0x63), 0);
+    EXPECT_EQ(cpld->get(0x07), 0x63);
+    EXPECT_EQ(i2c_smbus_read_byte_data(f, 0x07), 0x63);
+    EXPECT_EQ(i2c_smbus_write_word_data(f, 0x10, 0xBEEF), 0);
+    EXPECT_EQ(cpld->get(0x10), 0xEF);
+    EXPECT_EQ(cpld->get(0x11), 0xBE);
+    EXPECT_EQ(i2c_smbus_read_word_data(f, 0x10), 0xBEEF);
+    EXPECT_EQ(i2c_smbus_write_byte(f, 0x10), 0); // sets the register pointer
+    EXPECT_EQ(i2c_smbus_read_byte(f), 0xEF);
+    const uint8_t block[3] = {1, 2, 3};
+    EXPECT_EQ(i2c_smbus_write_i2c_block_data(f, 0x20, 3, block), 0);
+    uint8_t in[32] = {};
+    EXPECT_EQ(i2c_smbus_read_i2c_block_data(f, 0x20, 3, in), 3);
+    EXPECT_EQ(std::memcmp(in, block, 3), 0);
+    EXPECT_EQ(i2c_smbus_write_block_data(f, 0x30, 3, block), 0);
+    EXPECT_EQ(cpld->get(0x30), 3); // the count byte comes first
+    EXPECT_EQ(i2c_smbus_read_block_data(f, 0x30, in), 3);
+    EXPECT_EQ(std::memcmp(in, block, 3), 0);
+
+    struct Row {
+        Kind kind;
+        int reg;
+        std::vector<uint8_t> data;
+        unsigned bits;
+    };
+    // Bits: start 1, every byte 9, repeated start 1, stop 1.
+    const Row rows[] = {
+        {Kind::quick, -1, {}, 11},
+        {Kind::byte_data_write, 0x07, {0x63}, 29},
+        {Kind::byte_data_read, 0x07, {0x63}, 39},
+        {Kind::word_data_write, 0x10, {0xEF, 0xBE}, 38},
+        {Kind::word_data_read, 0x10, {0xEF, 0xBE}, 48},
+        {Kind::byte_write, -1, {0x10}, 20},
+        {Kind::byte_read, -1, {0xEF}, 20},
+        {Kind::i2c_block_write, 0x20, {1, 2, 3}, 47},
+        {Kind::i2c_block_read, 0x20, {1, 2, 3}, 57},
+        {Kind::block_write, 0x30, {1, 2, 3}, 56},
+        {Kind::block_read, 0x30, {1, 2, 3}, 66},
+    };
+    auto log = chassis->transactions();
+    ASSERT_EQ(log.size(), std::size(rows));
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        SCOPED_TRACE(to_string(rows[i].kind));
+        EXPECT_EQ(log[i].seq, i + 1);
+        EXPECT_EQ(log[i].bus, 2);
+        EXPECT_EQ(log[i].address, 0x32);
+        EXPECT_EQ(log[i].kind, rows[i].kind);
+        EXPECT_EQ(log[i].reg, rows[i].reg);
+        EXPECT_EQ(log[i].data, rows[i].data);
+        EXPECT_EQ(log[i].result, 0);
+        EXPECT_DOUBLE_EQ(log[i].wire_us_100k, rows[i].bits * 10.0);
+        EXPECT_DOUBLE_EQ(log[i].wire_us_400k, rows[i].bits * 2.5);
+    }
+    Counters c = chassis->counters();
+    EXPECT_EQ(c.transactions, std::size(rows));
+    EXPECT_EQ(c.failed, 0u);
+    chassis->clear_transactions();
+    EXPECT_TRUE(chassis->transactions().empty());
+    EXPECT_EQ(chassis->counters().transactions, std::size(rows));
+}
+
+TEST_F(BusTest, PecAddsAByteOnTheWireAndIsLogged)
+{
+    Fd fd(2);
+    ASSERT_EQ(fd.slave(0x32), 0);
+    ASSERT_EQ(::ioctl(fd.get(), I2C_PEC, 1UL), 0);
+    EXPECT_GE(i2c_smbus_read_byte_data(fd.get(), 1), 0);
+    EXPECT_TRUE(last().pec);
+    EXPECT_DOUBLE_EQ(last().wire_us_100k, 480.0);
+}
+
+TEST_F(BusTest, PlainTransfersUseTheDevicePointer)
+{
+    Fd fd(2);
+    ASSERT_EQ(fd.slave(0x50), 0);
+    const uint8_t pattern[] = {0x10, 'Z', 'E', 'P'};
+    ASSERT_EQ(::write(fd.get(), pattern, sizeof pattern), 4);
+    ASSERT_EQ(::write(fd.get(), pattern, 1), 1);
+    uint8_t in[3] = {};
+    ASSERT_EQ(::read(fd.get(), in, 3), 3);
+    EXPECT_EQ(std::memcmp(in, "ZEP", 3), 0);
+    auto log = chassis->transactions();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].kind, Kind::write);
+    EXPECT_EQ(log[0].reg, -1);
+    EXPECT_EQ(log[0].data, std::vector<uint8_t>(pattern, pattern + 4));
+    EXPECT_EQ(log[2].kind, Kind::read);
+    EXPECT_EQ(log[2].data, (std::vector<uint8_t>{'Z', 'E', 'P'}));
+}
+
+TEST_F(BusTest, BlockCountFaults)
+{
+    Fd fd(2);
+    ASSERT_EQ(fd.slave(0x32), 0);
+    cpld->set(0x40, 32);
+    uint8_t in[32];
+    EXPECT_EQ(i2c_smbus_read_block_data(fd.get(), 0x40, in), 32);
+    struct Row {
+        int count;
+        int result; // bytes or -errno
+    };
+    for (Row r : {Row{5, 5}, Row{31, 31}, Row{0, -EPROTO}, Row{33, -EPROTO}, Row{255, -EPROTO}}) {
+        SCOPED_TRACE(r.count);
+        chassis->set_block_count(2, 0x32, r.count);
+        int got = i2c_smbus_read_block_data(fd.get(), 0x40, in);
+        EXPECT_EQ(got < 0 ? -errno : got, r.result);
+        EXPECT_EQ(last().result, r.result < 0 ? r.result : 0);
+    }
+    chassis->set_block_count(2, 0x32, -1);
+    EXPECT_EQ(i2c_smbus_read_block_data(fd.get(), 0x40, in), 32);
+}
+
+TEST_F(BusTest, KthTransactionFailsAndNotAnswering)
+{
+    Fd fd(2);
+    ASSERT_EQ(fd.slave(0x32), 0);
+    chassis->fail_transaction(2, 0x32, 2, ETIMEDOUT, 2);
+    EXPECT_GE(i2c_smbus_read_byte_data(fd.get(), 0), 0);
+    EXPECT_LT(i2c_smbus_read_byte_data(fd.get(), 0), 0);
+    EXPECT_EQ(errno, ETIMEDOUT);
+    EXPECT_LT(i2c_smbus_write_byte_data(fd.get(), 0x07, 1), 0);
+    EXPECT_EQ(cpld->writes(0x07), 0u); // a failed transfer does not reach the device
+    EXPECT_GE(i2c_smbus_read_byte_data(fd.get(), 0), 0);
+    EXPECT_EQ(chassis->counters().failed, 2u);
+
+    chassis->set_not_answering(2, 0x32);
+    EXPECT_LT(i2c_smbus_read_byte_data(fd.get(), 0), 0);
+    EXPECT_EQ(errno, ENXIO);
+    chassis->clear_faults();
+    EXPECT_GE(i2c_smbus_read_byte_data(fd.get(), 0), 0);
+    auto at = chassis->transactions(2, 0x32);
+    EXPECT_EQ(at.size(), 6u);
+}
+
+TEST_F(BusTest, InvalidRequestsAreRefused)
+{
+    Fd fd(2);
+    ASSERT_EQ(fd.slave(0x32), 0);
+    uint8_t big[40] = {};
+    // libi2c cuts block writes to 32; a raw request with a count of 33 is invalid.
+    i2c_smbus_data data{};
+    data.block[0] = 33;
+    i2c_smbus_ioctl_data req{I2C_SMBUS_WRITE, 0, I2C_SMBUS_BLOCK_DATA, &data};
+    EXPECT_LT(::ioctl(fd.get(), I2C_SMBUS, &req), 0);
+    EXPECT_EQ(errno, EINVAL);
+    req.size = 9; // no such transaction
+    EXPECT_LT(::ioctl(fd.get(), I2C_SMBUS, &req), 0);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_LT(::ioctl(fd.get(), 0x07FF, big), 0);
+    EXPECT_EQ(errno, ENOTTY);
+    EXPECT_TRUE(chassis->transactions().empty());
+}
+
+TEST_F(BusTest, TransactionJsonLine)
+{
+    Transaction t;
+    t.seq = 1;
+    t.bus = 2;
+    t.address = 80;
+    t.kind = Kind::write;
+    t.data = {0x00, 0x00, 0x55, 0xAA};
+    EXPECT_EQ(to_json_line(t),
+              "{\"seq\":1,\"bus\":2,\"address\":80,\"kind\":\"write\",\"register\":"
+              "null,\"data\":\"00 00 55 aa\",\"length\":4,\"result\":0}");
+    t.kind = Kind::byte_data_read;
+    t.reg = 7;
+    t.data = {};
+    t.result = -6;
+    EXPECT_EQ(to_json_line(t), "{\"seq\":1,\"bus\":2,\"address\":80,\"kind\":\"byte-data-read\","
+                               "\"register\":7,\"data\":\"\",\"length\":0,\"result\":-6}");
+}
+
+TEST(KindNames, AsTheLogWritesThem)
+{
+    const std::pair<Kind, const char *> rows[] = {
+        {Kind::quick, "quick"},
+        {Kind::byte_read, "byte-read"},
+        {Kind::byte_write, "byte-write"},
+        {Kind::byte_data_read, "byte-data-read"},
+        {Kind::byte_data_write, "byte-data-write"},
+        {Kind::word_data_read, "word-data-read"},
+        {Kind::word_data_write, "word-data-write"},
+        {Kind::block_read, "block-read"},
+        {Kind::block_write, "block-write"},
+        {Kind::i2c_block_read, "i2c-block-read"},
+        {Kind::i2c_block_write, "i2c-block-write"},
+        {Kind::read, "read"},
+        {Kind::write, "write"},
+    };
+    for (auto [kind, name] : rows)
+        EXPECT_STREQ(to_string(kind), name);
+}
+
+} // namespace
+} // namespace vexa::sim

@@ -1,0 +1,202 @@
+// chassis-sim with programs nobody here wrote: the i2c-tools programs read
+// and write the simulated CPLDs and EEPROMs as on real hardware; scenarios,
+// the transactions file and the exit status.
+#include "sim/chassis.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct Outcome {
+    int status;
+    std::string out;
+};
+
+std::string quote(const std::string &s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// chassis-sim --model M [extra...] -- sh -c SCRIPT, with the i2c-tools on PATH.
+Outcome sim(const std::string &model, const std::string &script, const std::string &extra = "")
+{
+    std::string cmd = std::string(CHASSIS_SIM) + " --model " + model + " " + extra +
+                      " -- /bin/sh -c " + quote("PATH=" I2C_TOOLS_DIR ":$PATH; " + script) +
+                      " 2>&1";
+    FILE *p = ::popen(cmd.c_str(), "r");
+    Outcome r{-1, {}};
+    if (!p)
+        return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+class TempFile
+{
+  public:
+    explicit TempFile(const std::string &text = "")
+    {
+        char name[] = "/tmp/sim-launcher-XXXXXX";
+        int fd = ::mkstemp(name);
+        path_ = name;
+        if (fd >= 0) {
+            if (!text.empty() && ::write(fd, text.data(), text.size()) < 0)
+                path_.clear();
+            ::close(fd);
+        }
+    }
+    ~TempFile() { ::unlink(path_.c_str()); }
+    const std::string &path() const { return path_; }
+    std::vector<std::string> lines() const
+    {
+        std::ifstream in(path_);
+        std::vector<std::string> out;
+        for (std::string l; std::getline(in, l);)
+            out.push_back(l);
+        return out;
+    }
+
+  private:
+    std::string path_;
+};
+
+TEST(Launcher, ExitStatusIsTheChilds)
+{
+    EXPECT_EQ(sim("bare", "exit 7").status, 7);
+    EXPECT_EQ(sim("bare", "kill -TERM $$").status, 128 + 15);
+    EXPECT_EQ(sim("c", "true").status, 2);
+    Outcome r = sim("a", "true", "--scenario /nonexistent/scenario.json");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("scenario"), std::string::npos);
+}
+
+TEST(Launcher, I2cdetectSeesTheCpldBusOfEachModel)
+{
+    Outcome a = sim("a", "i2cdetect -y 2 | grep '^30:'; i2cdetect -y 3 | grep '^20:'");
+    ASSERT_EQ(a.status, 0) << a.out;
+    EXPECT_EQ(a.out, "30: -- 31 32 33 -- -- -- -- -- -- -- -- -- -- -- -- \n"
+                     "20: -- -- -- -- -- -- -- -- -- UU UU -- -- -- -- -- \n");
+    Outcome b = sim("b", "i2cdetect -y 10 | grep -E '^(30|40|50):'");
+    ASSERT_EQ(b.status, 0) << b.out;
+    EXPECT_EQ(b.out, "30: -- 31 32 33 -- -- -- -- -- -- -- -- -- -- -- -- \n"
+                     "40: -- -- -- -- -- -- -- -- -- -- -- -- -- 4d -- -- \n"
+                     "50: -- -- -- 53 -- -- -- -- -- -- -- -- -- -- -- -- \n");
+}
+
+TEST(Launcher, I2cgetAndI2csetOnTheCplds)
+{
+    TempFile log;
+    Outcome r = sim("a",
+                    "i2cget -y 2 0x32 0x01; i2cset -y 2 0x32 0x07 0x73; i2cget -y 2 0x32 0x07; "
+                    "i2cset -y 2 0x32 0x03 0xff; i2cget -y 2 0x32 0x03; i2cget -y 2 0x40 0x00",
+                    "--transactions " + log.path());
+    EXPECT_EQ(r.out, "0x21\n0x73\n0x00\nError: Read failed\n");
+    auto lines = log.lines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "{\"seq\":1,\"bus\":2,\"address\":50,\"kind\":\"byte-data-read\","
+                        "\"register\":1,\"data\":\"21\",\"length\":1,\"result\":0}");
+    EXPECT_EQ(lines[1], "{\"seq\":2,\"bus\":2,\"address\":50,\"kind\":\"byte-data-write\","
+                        "\"register\":7,\"data\":\"73\",\"length\":1,\"result\":0}");
+    EXPECT_EQ(lines.back(), "{\"seq\":6,\"bus\":2,\"address\":64,\"kind\":\"byte-data-read\","
+                            "\"register\":0,\"data\":\"\",\"length\":0,\"result\":-6}");
+}
+
+TEST(Launcher, I2cdumpOfTheSystemEepromAndAModule)
+{
+    Outcome r = sim("b", "i2cdump -y 10 0x53 b | sed -n 2p; i2cset -y 10 0x33 0x00 0xfe; "
+                         "i2cdump -y -r 0x80-0x8f 12 0x50 i | sed -n 2p");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.substr(0, 52), "00: 54 6c 76 49 6e 66 6f 00 01 00 a7 21 0b 54 41 52 ");
+    EXPECT_NE(r.out.find("80: 11 cc 07 80"), std::string::npos) << r.out;
+}
+
+TEST(Launcher, PmbusWordsWithPec)
+{
+    Outcome r = sim("a", "i2cset -y 6 0x59 0x3b 0x0064 wp; i2cget -y 6 0x59 0x3b wp; "
+                         "i2cget -y 6 0x59 0x90 wp; i2cset -y 6 0x59 0x3b 0x0028 w");
+    EXPECT_EQ(r.out, "0x0064\n0x2a33\nError: Write failed\n"); // 563 x 2^5 RPM
+}
+
+// Two-byte and one-byte EEPROMs at bus 2, address 0x50, with plain transfers
+// after I2C_SLAVE, as the factory EEPROM test does.
+struct WidthCase {
+    const char *scenario;
+    const char *address; // word address 0 as sent
+};
+
+class PlainEepromTest : public ::testing::TestWithParam<WidthCase>
+{
+};
+
+TEST_P(PlainEepromTest, PatternWrittenAndReadBack)
+{
+    TempFile scenario(GetParam().scenario);
+    TempFile log;
+    std::string a = GetParam().address;
+    Outcome r = sim("bare",
+                    std::string(PLAIN_RW) + " /dev/i2c-2 0x50 w " + a + " r 8 w " + a +
+                        " 5a 45 50 20 74 65 73 74 w " + a + " r 8",
+                    "--scenario " + scenario.path() + " --transactions " + log.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::size_t w = a.size() / 3 + 1;
+    EXPECT_EQ(r.out, "write " + std::to_string(w) + "\nread 8: ff ff ff ff ff ff ff ff\nwrite " +
+                         std::to_string(w + 8) + "\nwrite " + std::to_string(w) +
+                         "\nread 8: 5a 45 50 20 74 65 73 74\n");
+    auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[2], "{\"seq\":3,\"bus\":2,\"address\":80,\"kind\":\"write\",\"register\":null,"
+                        "\"data\":\"" +
+                            a + " 5a 45 50 20 74 65 73 74\",\"length\":" + std::to_string(w + 8) +
+                            ",\"result\":0}");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, PlainEepromTest,
+    ::testing::Values(
+        WidthCase{R"({"devices":[{"bus":2,"address":"0x50","type":"eeprom","size":65536,
+                      "address_bytes":2,"write_protected":false}]})",
+                  "00 00"},
+        WidthCase{R"({"devices":[{"bus":2,"address":"0x50","type":"eeprom","size":256,
+                      "address_bytes":1}]})",
+                  "00"}),
+    [](const auto &p) { return std::string(p.param.address).size() > 2 ? "TwoByte" : "OneByte"; });
+
+TEST(Launcher, WriteProtectedEepromAndMissingDevice)
+{
+    TempFile scenario(R"({"devices":[{"bus":2,"address":"0x50","type":"eeprom","size":256,
+                          "address_bytes":1,"write_protected":true,"fill":0}]})");
+    Outcome r = sim("bare",
+                    std::string(PLAIN_RW) + " /dev/i2c-2 0x50 w 00 5a 45 w 00 r 2; " + PLAIN_RW +
+                        " /dev/i2c-2 0x51 w 00 r 1; " + PLAIN_RW + " /dev/i2c-3 0x50",
+                    "--scenario " + scenario.path());
+    EXPECT_EQ(r.out, "write 3\nwrite 1\nread 2: 00 00\nerror 6\nerror 6\nopen error 2\n");
+}
+
+TEST(Launcher, SwitchTemperatureInTheChildsNamespace)
+{
+    if (!vexa::sim::Chassis::switch_temperature_available())
+        GTEST_SKIP() << vexa::sim::Chassis::switch_temperature_unavailable_reason();
+    TempFile scenario(R"({"switch_temperature": 51000})");
+    Outcome r = sim("b", "cat /var/run/broadcom/temp0", "--scenario " + scenario.path());
+    EXPECT_EQ(r.out, "51000\n");
+}
+
+} // namespace

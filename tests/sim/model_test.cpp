@@ -1,0 +1,390 @@
+// The default chassis of both models: devices where the drivers look for
+// them, CPLD-steered module paths, units, sensors, fan controllers, faults.
+#include "sim/images.hpp"
+#include "sim/scenario.hpp"
+#include "sim/testing.hpp"
+
+extern "C" {
+#include <i2c/smbus.h>
+}
+#include <linux/i2c-dev.h>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace vexa::sim
+{
+namespace
+{
+
+// Reads like a client: open, set address, one transaction, close.
+int readb(int bus, uint16_t addr, uint8_t reg, bool pec = false)
+{
+    int fd = ::open(("/dev/i2c-" + std::to_string(bus)).c_str(), O_RDWR);
+    if (fd < 0)
+        return -errno;
+    int rc = ::ioctl(fd, I2C_PEC, pec ? 1UL : 0UL);
+    if (rc == 0)
+        rc = ::ioctl(fd, I2C_SLAVE, static_cast<unsigned long>(addr));
+    if (rc == 0)
+        rc = i2c_smbus_read_byte_data(fd, reg);
+    if (rc < 0)
+        rc = -errno;
+    ::close(fd);
+    return rc;
+}
+
+int writeb(int bus, uint16_t addr, uint8_t reg, uint8_t value)
+{
+    int fd = ::open(("/dev/i2c-" + std::to_string(bus)).c_str(), O_RDWR);
+    if (fd < 0)
+        return -errno;
+    int rc = ::ioctl(fd, I2C_SLAVE, static_cast<unsigned long>(addr));
+    if (rc == 0)
+        rc = i2c_smbus_write_byte_data(fd, reg, value);
+    if (rc < 0)
+        rc = -errno;
+    ::close(fd);
+    return rc;
+}
+
+std::string file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void put(const std::string &path, const std::string &text)
+{
+    int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+}
+
+bool tlvinfo_valid(const std::vector<uint8_t> &img)
+{
+    if (img.size() < 11 || std::memcmp(img.data(), "TlvInfo", 8) != 0)
+        return false;
+    std::size_t total = (img[9] << 8) | img[10];
+    std::size_t end = 11 + total;
+    if (end > img.size() || total < 6 || img[end - 6] != 0xFE)
+        return false;
+    uint32_t crc = images::crc32(img.data(), end - 4);
+    uint32_t stored =
+        (img[end - 4] << 24) | (img[end - 3] << 16) | (img[end - 2] << 8) | img[end - 1];
+    return crc == stored;
+}
+
+struct ModelFacts {
+    Model model;
+    int cpld_bus;
+    int psu_bus;
+    const char *platform;
+    const char *fan1_input;
+    const char *fan1_target;
+    const char *tray1_eeprom;
+    int switch_sensor;
+};
+
+const ModelFacts facts[] = {
+    {Model::a, 2, 6, "x86-64-tarn-m71-q5-r0", "/sys/bus/i2c/devices/3-002a/fan1_input",
+     "/sys/bus/i2c/devices/3-002a/fan1_target", "/sys/bus/i2c/devices/3-0052/eeprom", 3},
+    {Model::b, 10, 2, "x86-64-tarn-m73-q6-r0", "/sys/bus/i2c/devices/11-002a/fan1_input",
+     "/sys/bus/i2c/devices/11-002a/fan1_target", "/sys/bus/i2c/devices/11-0052/eeprom", 4},
+};
+
+class ModelTest : public ::testing::TestWithParam<ModelFacts>
+{
+  protected:
+    void SetUp() override { chassis = Chassis::make(GetParam().model); }
+    std::unique_ptr<Chassis> chassis;
+};
+
+TEST_P(ModelTest, CpldsAndSystemEepromAnswer)
+{
+    const auto &f = GetParam();
+    EXPECT_EQ(readb(f.cpld_bus, 0x31, 0x00) & 0x0F, 2);
+    EXPECT_EQ(readb(f.cpld_bus, 0x32, 0x01) & 0x0F, 1);
+    EXPECT_EQ(chassis->cpld_bus(), f.cpld_bus);
+    auto img = chassis->system_eeprom().contents();
+    EXPECT_TRUE(tlvinfo_valid(img));
+    std::string text(img.begin(), img.end());
+    EXPECT_NE(text.find(f.platform), std::string::npos);
+    EXPECT_EQ(readb(f.cpld_bus, 0x53, 0x00), 'T');
+    auto log = chassis->transactions();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().bus, f.cpld_bus);
+    EXPECT_EQ(log.back().address, 0x53);
+}
+
+TEST_P(ModelTest, PresenceRegistersAreReadOnly)
+{
+    const auto &f = GetParam();
+    EXPECT_EQ(writeb(f.cpld_bus, 0x32, 0x03, 0xFF), 0);
+    EXPECT_EQ(readb(f.cpld_bus, 0x32, 0x03), 0x00);
+    EXPECT_EQ(writeb(f.cpld_bus, 0x32, 0x08, 0xFF), 0);
+    EXPECT_EQ(readb(f.cpld_bus, 0x32, 0x08), 0x3F); // LED bits written, tray bits kept
+}
+
+TEST_P(ModelTest, PowerSupplyStates)
+{
+    const auto &f = GetParam();
+    EXPECT_GE(readb(f.psu_bus, 0x59, PmbusPsu::READ_FAN_SPEED_1, true), 0);
+    EXPECT_TRUE(tlvinfo_valid(chassis->psu_fru(2).contents()));
+    EXPECT_FALSE(tlvinfo_valid(chassis->psu_fru(1).contents())); // fixed layout
+
+    chassis->set_psu(1, UnitState::removed);
+    EXPECT_EQ(chassis->master_cpld().get(0x03), 0x80);
+    EXPECT_EQ(readb(f.psu_bus, 0x59, PmbusPsu::READ_FAN_SPEED_1, true), -ENXIO);
+    EXPECT_EQ(readb(f.psu_bus, 0x51, 0x00), -ENXIO);
+    chassis->set_psu(2, UnitState::failed);
+    EXPECT_EQ(chassis->master_cpld().get(0x03), 0x84);
+    EXPECT_EQ(chassis->psu_pmbus(2).fan_rpm(), 0);
+    chassis->set_psu(1, UnitState::present);
+    chassis->set_psu(2, UnitState::present);
+    EXPECT_EQ(chassis->master_cpld().get(0x03), 0x00);
+    EXPECT_GE(readb(f.psu_bus, 0x51, 0x00), 0);
+}
+
+TEST_P(ModelTest, FanControllerAnswersATargetWithASpeed)
+{
+    const auto &f = GetParam();
+    std::string root = chassis->root();
+    EXPECT_EQ(file(root + f.fan1_input), "10000\n");
+    put(root + f.fan1_target, std::string("13000\0", 6));
+    chassis->settle();
+    EXPECT_EQ(file(root + f.fan1_input), "13000\n");
+    // A shorter value over a longer one, as a store without truncation leaves it.
+    put(root + f.fan1_target, std::string("7000\0", 5));
+    for (int i = 0; i < 200 && file(root + f.fan1_input) != "7000\n"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // the loop answers by itself
+    EXPECT_EQ(file(root + f.fan1_input), "7000\n");
+    chassis->set_fan_rpm(1, 0);
+    EXPECT_EQ(chassis->read_sysfs(f.fan1_input), "0\n");
+}
+
+TEST_P(ModelTest, FanTrayRemovedAndFailed)
+{
+    const auto &f = GetParam();
+    EXPECT_TRUE(chassis->read_sysfs(f.tray1_eeprom).has_value());
+    chassis->set_fan_tray(1, UnitState::removed);
+    EXPECT_EQ(chassis->master_cpld().get(0x08) & 0xC0, 0x80);
+    EXPECT_FALSE(chassis->read_sysfs(f.tray1_eeprom).has_value());
+    chassis->set_fan_tray(1, UnitState::present);
+    EXPECT_EQ(chassis->master_cpld().get(0x08) & 0xC0, 0x00);
+    auto img = chassis->read_sysfs(f.tray1_eeprom);
+    ASSERT_TRUE(img.has_value());
+    EXPECT_TRUE(tlvinfo_valid(std::vector<uint8_t>(img->begin(), img->end())));
+    EXPECT_NE(img->find("581-FANTRAY-1-MAXRPM-19000-FANS-2-FF"), std::string::npos);
+
+    chassis->set_fan_tray(2, UnitState::failed);
+    EXPECT_EQ(chassis->master_cpld().get(0x09) & 0x01, 0x00);
+    std::string alarm = f.model == Model::a ? "/sys/bus/i2c/devices/3-0029/fan1_alarm"
+                                            : "/sys/bus/i2c/devices/11-0029/fan1_alarm";
+    std::string input = f.model == Model::a ? "/sys/bus/i2c/devices/3-0029/fan1_input"
+                                            : "/sys/bus/i2c/devices/11-0029/fan1_input";
+    EXPECT_EQ(chassis->read_sysfs(alarm), "1\n");
+    EXPECT_EQ(chassis->read_sysfs(input), "0\n");
+}
+
+TEST_P(ModelTest, SysfsFaults)
+{
+    const auto &f = GetParam();
+    std::string root = chassis->root();
+    chassis->write_sysfs(f.fan1_input, "");
+    EXPECT_EQ(file(root + f.fan1_input), "");
+    chassis->set_sysfs_unreadable(f.fan1_input);
+    int fd = ::open((root + f.fan1_input).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char buf[8];
+    EXPECT_LT(::read(fd, buf, sizeof buf), 0);
+    EXPECT_EQ(errno, EISDIR);
+    ::close(fd);
+    chassis->remove_sysfs(f.fan1_input);
+    EXPECT_FALSE(chassis->read_sysfs(f.fan1_input).has_value());
+    EXPECT_THROW(chassis->write_sysfs("/sys/../etc/passwd", "x"), SimError);
+    EXPECT_THROW(chassis->write_sysfs("/etc/passwd", "x"), SimError);
+}
+
+TEST_P(ModelTest, SwitchTemperatureFile)
+{
+    VEXA_SIM_REQUIRE_SWITCH_TEMPERATURE();
+    chassis->set_temperature(GetParam().switch_sensor, 47000);
+    EXPECT_EQ(file("/var/run/broadcom/temp0"), "47000\n");
+    chassis->remove_switch_temperature();
+    EXPECT_EQ(::access("/var/run/broadcom/temp0", F_OK), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ModelTest, ::testing::ValuesIn(facts),
+                         [](const auto &p) { return p.param.model == Model::a ? "A" : "B"; });
+
+// ---- model A module paths
+
+TEST_F(ModelATest, SfpModuleAnswersOnlyWhileTheMuxRegisterSelectsIt)
+{
+    ASSERT_TRUE(chassis->module_present(2));
+    EXPECT_EQ(readb(4, 0x50, 0), -ENXIO);   // register 0x11 = 0: nothing on bus 4
+    ASSERT_EQ(writeb(2, 0x32, 0x11, 3), 0); // port 2
+    EXPECT_EQ(readb(4, 0x50, 0), 0x03);     // SFF-8472 identifier
+    EXPECT_GE(readb(4, 0x51, 96), 0);       // diagnostics page
+    ASSERT_EQ(writeb(2, 0x32, 0x11, 5), 0); // port 4: empty cage
+    EXPECT_EQ(readb(4, 0x50, 0), -ENXIO);
+    EXPECT_EQ(chassis->slave_cpld().get(2) & 0x14, 0x10); // bit 2 present, bit 4 absent
+}
+
+TEST_F(ModelATest, QsfpModuleAnswersWhileSelectedAndOutOfReset)
+{
+    EXPECT_EQ(readb(5, 0x50, 0), -ENXIO);      // register 0x0A = 0x3F
+    ASSERT_EQ(writeb(2, 0x32, 0x0A, 0xFD), 0); // port 49: empty
+    EXPECT_EQ(readb(5, 0x50, 0), -ENXIO);
+    ASSERT_EQ(writeb(2, 0x32, 0x0A, 0xFB), 0); // port 50
+    EXPECT_EQ(readb(5, 0x50, 0), 0x11);
+    EXPECT_EQ(writeb(5, 0x50, 86, 0x0F), 0); // TX disable byte is writable
+    EXPECT_EQ(readb(5, 0x50, 86), 0x0F);
+    EXPECT_EQ(writeb(5, 0x50, 0, 0x00), 0); // identifier is not
+    EXPECT_EQ(readb(5, 0x50, 0), 0x11);
+    ASSERT_EQ(writeb(2, 0x32, 0x0D, 0x3B), 0); // port 50 held in reset
+    EXPECT_EQ(readb(5, 0x50, 0), -ENXIO);
+    EXPECT_EQ(chassis->master_cpld().get(0x0C) & 0x3F, 0x1A); // 48, 50, 53 present
+}
+
+TEST_F(ModelATest, ModuleUnitsDriveTheStatusRegisters)
+{
+    chassis->set_module(5, UnitState::present);
+    EXPECT_EQ(chassis->slave_cpld().get(2) & 0x20, 0x00);
+    chassis->set_module(5, UnitState::failed);
+    EXPECT_EQ(chassis->slave_cpld().get(20) & 0x20, 0x20); // TX fault
+    EXPECT_EQ(chassis->slave_cpld().get(14) & 0x20, 0x20); // RX loss
+    ASSERT_EQ(writeb(2, 0x32, 0x11, 6), 0);
+    EXPECT_EQ(readb(4, 0x50, 0), -ENXIO);
+    chassis->remove_module(5);
+    EXPECT_EQ(chassis->slave_cpld().get(2) & 0x20, 0x20);
+    chassis->insert_module(53, images::sff8636({"ACME", "Q100", "SERIAL53", "B"}));
+    ASSERT_EQ(writeb(2, 0x32, 0x0A, 0xDF), 0);
+    EXPECT_EQ(readb(5, 0x50, 196), 'S');
+}
+
+TEST_F(ModelATest, ThermalSources)
+{
+    EXPECT_EQ(chassis->read_sysfs("/sys/devices/platform/coretemp.0/temp3_input"), "43000\n");
+    chassis->set_temperature(5, 52000);
+    EXPECT_EQ(chassis->read_sysfs("/sys/bus/i2c/devices/3-004d/temp1_input"), "52000\n");
+    chassis->set_temperature(2, 25500);
+    EXPECT_EQ(readb(2, 0x4D, 1), 0x00); // configuration before start-up
+    auto &t = chassis->device<Tmp75Sensor>(2, 0x4D);
+    EXPECT_EQ(t.temperature(), 25500);
+    EXPECT_THROW(chassis->set_temperature(7, 1000), SimError);
+}
+
+// ---- model B module paths
+
+TEST_F(ModelBTest, SelectRegistersRouteTheModuleBuses)
+{
+    EXPECT_EQ(readb(12, 0x50, 0), -ENXIO);
+    ASSERT_EQ(writeb(10, 0x33, 0x00, 0xF7), 0); // port 3 on bus 12
+    EXPECT_EQ(readb(12, 0x50, 0), 0x11);
+    EXPECT_EQ(readb(13, 0x50, 0), -ENXIO);
+    ASSERT_EQ(writeb(10, 0x33, 0x00, 0xFF), 0);
+    ASSERT_EQ(writeb(10, 0x32, 0x0A, 0xEF), 0); // port 20 on bus 13
+    EXPECT_EQ(readb(13, 0x50, 0), 0x11);
+    ASSERT_EQ(writeb(10, 0x32, 0x10, 0xEF), 0); // port 20 held in reset
+    EXPECT_EQ(readb(13, 0x50, 0), -ENXIO);
+    ASSERT_EQ(writeb(10, 0x32, 0x10, 0xFF), 0);
+    ASSERT_EQ(writeb(10, 0x32, 0x0A, 0xFD), 0); // port 17: empty
+    EXPECT_EQ(readb(13, 0x50, 0), -ENXIO);
+}
+
+TEST_F(ModelBTest, PresenceRegistersFollowTheCages)
+{
+    // Default modules in 0, 1, 3, 10, 20, 31.
+    EXPECT_EQ(chassis->slave_cpld().get(4), 0xF4);
+    EXPECT_EQ(chassis->slave_cpld().get(5), 0xFB);
+    EXPECT_EQ(chassis->master_cpld().get(14), 0xEF);
+    EXPECT_EQ(chassis->master_cpld().get(15), 0x7F);
+    chassis->remove_module(0);
+    EXPECT_EQ(chassis->slave_cpld().get(4), 0xF5);
+}
+
+TEST_F(ModelBTest, SensorChipAnswersWithPec)
+{
+    chassis->set_temperature(2, 42000);
+    EXPECT_EQ(readb(10, 0x4D, 0x23, true), 42);
+    EXPECT_TRUE(chassis->transactions().back().pec);
+    chassis->set_not_answering(10, 0x4D);
+    EXPECT_EQ(readb(10, 0x4D, 0x23, true), -ENXIO);
+}
+
+// ---- scenarios
+
+TEST_F(BareChassisTest, ScenarioBuildsDevicesAndFaults)
+{
+    apply_scenario(*chassis, R"({
+        "devices": [
+            {"bus": 2, "address": "0x50", "type": "eeprom", "size": 65536, "address_bytes": 2,
+             "write_protected": false, "contents": "5a 45 50"},
+            {"bus": 2, "address": 50, "type": "cpld", "registers": {"0x07": "0x63"}},
+            {"bus": 3, "address": "0x70", "type": "pca9548",
+             "channels": {"1": [{"address": "0x51", "type": "eeprom", "fill": 170}]}}
+        ],
+        "faults": [{"type": "fail", "bus": 2, "address": "0x32", "transaction": 1, "errno": "EIO"}],
+        "sysfs": {"/sys/class/hwmon/hwmon0/temp1_input": "41000\n"}
+    })");
+    EXPECT_EQ(chassis->device<Eeprom>(2, 0x50).size(), 65536u);
+    EXPECT_EQ(chassis->device<Eeprom>(2, 0x50).at(2), 'P');
+    EXPECT_EQ(readb(2, 0x32, 0x07), -EIO);
+    EXPECT_EQ(readb(2, 0x32, 0x07), 0x63);
+    EXPECT_EQ(chassis->device<Mux>(3, 0x70).type(), "pca9548");
+    EXPECT_EQ(chassis->read_sysfs("/sys/class/hwmon/hwmon0/temp1_input"), "41000\n");
+
+    apply_scenario(*chassis, R"({"remove_devices": [{"bus": 2, "address": "0x50"}],
+                                 "remove_buses": [3]})");
+    EXPECT_EQ(chassis->find_device(2, 0x50), nullptr);
+    EXPECT_FALSE(chassis->has_bus(3));
+}
+
+TEST_F(ModelATest, ScenarioSetsUnitsAndSensors)
+{
+    apply_scenario(*chassis, R"({
+        "units": {"fan_trays": {"1": "removed"}, "psus": {"2": "failed"},
+                  "modules": {"4": "present", "48": "removed"}, "fan_rpm": {"3": 900}},
+        "temperatures": {"4": 61000},
+        "registers": [{"bus": 2, "address": "0x32", "register": 7, "value": "0x63"}]
+    })");
+    EXPECT_EQ(chassis->master_cpld().get(0x08) & 0xC0, 0x80);
+    EXPECT_EQ(chassis->master_cpld().get(0x03), 0x04);
+    EXPECT_TRUE(chassis->module_present(4));
+    EXPECT_FALSE(chassis->module_present(48));
+    EXPECT_EQ(chassis->master_cpld().get(0x07), 0x63);
+    EXPECT_EQ(chassis->read_sysfs("/sys/bus/i2c/devices/3-004c/temp1_input"), "61000\n");
+}
+
+TEST_F(BareChassisTest, MalformedScenariosNameTheirFault)
+{
+    const char *bad[] = {
+        "{",
+        R"([1, 2])",
+        R"({"devices": [{"bus": 2, "address": "0x5g", "type": "eeprom"}]})",
+        R"({"devices": [{"bus": 2, "address": 80, "type": "flux"}]})",
+        R"({"devices": [{"bus": 2, "address": 80, "type": "eeprom", "size": 1024}]})",
+        R"({"faults": [{"type": "melt", "bus": 2, "address": 80}]})",
+        R"({"sysfs": {"/sys/../../etc/x": "1"}})",
+    };
+    for (const char *s : bad) {
+        SCOPED_TRACE(s);
+        EXPECT_THROW(apply_scenario(*chassis, s), SimError);
+    }
+}
+
+} // namespace
+} // namespace vexa::sim
