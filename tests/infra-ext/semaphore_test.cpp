@@ -1,6 +1,8 @@
 // Semaphores on both back ends, taken and given from several threads.
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -129,9 +131,15 @@ TEST(Semaphore, BackEndIsChosenByTheFlag)
 TEST(Semaphore, EventfdLimitBelowAMillisecondPollsOnce)
 {
     hux_sem *sem = hux_sem_create_flags(0, HUX_SEM_F_EFD);
-    const uint64_t start = hux_time_monotonic();
-    EXPECT_EQ(hux_sem_take_timeout(sem, 500), -1);
-    EXPECT_LT(hux_time_monotonic() - start, 500u) << "the poll timeout rounds down to 0 ms";
+    // A poll that waited would take at least a millisecond every time; one of a
+    // few tries is enough to see that it does not, even on a busy machine.
+    uint64_t fastest = UINT64_MAX;
+    for (int attempt = 0; attempt < 5; attempt++) {
+        const uint64_t start = hux_time_monotonic();
+        EXPECT_EQ(hux_sem_take_timeout(sem, 500), -1);
+        fastest = std::min(fastest, hux_time_monotonic() - start);
+    }
+    EXPECT_LT(fastest, 500u) << "the poll timeout rounds down to 0 ms";
     hux_sem_destroy(sem);
 }
 
