@@ -33,6 +33,13 @@ struct text_builder__ {
         if (used + 1 < capacity)
             text[used++] = c;
     }
+    // Two lower-case hexadecimal digits, as "%.2x" prints them.
+    void append_hex(uint8_t byte)
+    {
+        static constexpr char digits[] = "0123456789abcdef";
+        append_char(digits[byte >> 4]);
+        append_char(digits[byte & 0xf]);
+    }
 };
 
 int decimal_digits__(int value)
@@ -176,7 +183,7 @@ HUX_API char *hux_bytes_to_string(const uint8_t *data, int length, int columns)
         text_builder__ out{static_cast<char *>(hux_zmalloc(capacity)), capacity, 0};
         out.append("(%u):", static_cast<unsigned>(length));
         for (size_t i = 0; i < count; i++)
-            out.append("%.2x", data[i]);
+            out.append_hex(data[i]);
         return out.text;
     }
     size_t per_line = static_cast<size_t>(columns);
@@ -195,7 +202,8 @@ HUX_API char *hux_bytes_to_string(const uint8_t *data, int length, int columns)
                 out.append_char('\n');
             out.append("  %.4x: ", static_cast<unsigned>(i));
         }
-        out.append("%.2x ", data[i]);
+        out.append_hex(data[i]);
+        out.append_char(' ');
     }
     if (multi_line && count % per_line != 0)
         out.append_char('\n');

@@ -122,7 +122,7 @@ TEST_F(MemoryDeathTest, DieLogsWithTheSourcePositionPrintsAndAborts)
                  "semaphore lock broken \\(7\\)\n");
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST_F(MemoryDeathTest, AllocationFailureIsFatal)
 {
     EXPECT_DEATH(hux_malloc(SIZE_MAX / 2), "memory allocation failed \\[memory\\.cpp:[0-9]+\\]");
