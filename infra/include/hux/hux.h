@@ -1,5 +1,5 @@
 /*
- * The infrastructure runtime: every public header of its core in one include.
+ * The infrastructure runtime: every public header in one include.
  */
 #ifndef HUX_HUX_H
 #define HUX_HUX_H
@@ -21,5 +21,17 @@
 #include "hux/pvs.h"
 #include "hux/ratelimiter.h"
 #include "hux/strings.h"
+
+/* Datatypes, log control and handlers, semaphores, time, threads, argument
+ * parsing, the runtime's configuration table and module set-up. */
+#include "hux/datatypes.h"
+#include "hux/hux_config.h"
+#include "hux/hux_module.h"
+#include "hux/log_control.h"
+#include "hux/log_handler.h"
+#include "hux/semaphore.h"
+#include "hux/sparse.h"
+#include "hux/thread.h"
+#include "hux/time.h"
 
 #endif
