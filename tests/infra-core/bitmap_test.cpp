@@ -13,7 +13,8 @@ TEST(Bitmap, AllocationSizes)
 {
     const struct {
         int bits, wordcount, maxbit;
-    } cases[] = {{54, 2, 53}, {32, 1, 31}, {33, 2, 32}, {1, 1, 0}, {64, 2, 63}, {0, 0, -1}};
+    } cases[] = {{54, 2, 53}, {32, 1, 31}, {33, 2, 32}, {1, 1, 0},
+                 {64, 2, 63}, {0, 0, -1},  {-5, 0, -1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bits);
         hux_bitmap *b = hux_bitmap_alloc(nullptr, c.bits);

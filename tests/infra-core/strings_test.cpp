@@ -161,15 +161,25 @@ TEST(BytesToString, Layouts)
 
 TEST(BytesToString, LargeBuffersFitTheirText)
 {
-    // Offsets past 0xffff take more than four digits.
-    std::vector<uint8_t> big(0x30000, 0xab);
-    std::string text = take(hux_bytes_to_string(big.data(), static_cast<int>(big.size()), 1));
-    const std::string last = "\n  2ffff: ab ";
+    // Offsets past 0xfffff take six digits, more than a room of three
+    // characters per byte and ten per line allows; the text must still fit.
+    const int count = 0x100010;
+    std::vector<uint8_t> big(count, 0xab);
+    std::string text = take(hux_bytes_to_string(big.data(), count, 1));
+    const std::string last = "\n  10000f: ab ";
     ASSERT_GE(text.size(), last.size());
     EXPECT_EQ(text.substr(text.size() - last.size()), last) << "a full last line: no newline";
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 0x30000 - 1);
-    std::string flat = take(hux_bytes_to_string(big.data(), static_cast<int>(big.size()), 0));
-    EXPECT_EQ(flat.size(), std::string("(196608):").size() + 2 * big.size());
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), count - 1);
+    std::string flat = take(hux_bytes_to_string(big.data(), count, 0));
+    EXPECT_EQ(flat.size(), std::string("(1048592):").size() + 2 * big.size());
+}
+
+TEST(BytesToString, NegativeLengthShowsNothing)
+{
+    const uint8_t one[] = {1};
+    EXPECT_EQ(take(hux_bytes_to_string(one, -5, 0)), "(0):");
+    EXPECT_EQ(take(hux_bytes_to_string(one, -5, 4)), "");
+    EXPECT_EQ(take(hux_bytes_to_string(nullptr, 3, 0)), "(0):");
 }
 
 } // namespace
