@@ -631,6 +631,8 @@ Chassis::Chassis(Model model) : impl_(std::make_unique<Impl>(model))
 
 Chassis::~Chassis()
 {
+    if (impl_->model != Model::bare)
+        remove_switch_temperature();
     g_main_loop_quit(impl_->loop);
     if (impl_->thread.joinable())
         impl_->thread.join();

@@ -143,17 +143,19 @@ std::shared_ptr<Device> make_device(const json &d)
         auto c = std::make_shared<CpldRegisters>(d.value("name", std::string("cpld")), 256,
                                                  static_cast<uint8_t>(field_or(d, "fill", 0)));
         if (d.contains("registers"))
-            for (const auto &item__ : d.at("registers").items())
-                if (const auto &reg = item__.key(); true)
-                    if (const auto &value = item__.value(); true)
-                        c->set(static_cast<uint8_t>(parse_number(reg)),
-                               static_cast<uint8_t>(number(value, "register value")));
+            for (const auto &entry : d.at("registers").items()) {
+                const std::string &reg = entry.key();
+                const json &value = entry.value();
+                c->set(static_cast<uint8_t>(parse_number(reg)),
+                       static_cast<uint8_t>(number(value, "register value")));
+            }
         if (d.contains("read_only"))
-            for (const auto &item__ : d.at("read_only").items())
-                if (const auto &reg = item__.key(); true)
-                    if (const auto &mask = item__.value(); true)
-                        c->set_read_only(static_cast<uint8_t>(parse_number(reg)),
-                                         static_cast<uint8_t>(number(mask, "read-only mask")));
+            for (const auto &entry : d.at("read_only").items()) {
+                const std::string &reg = entry.key();
+                const json &mask = entry.value();
+                c->set_read_only(static_cast<uint8_t>(parse_number(reg)),
+                                 static_cast<uint8_t>(number(mask, "read-only mask")));
+            }
         return c;
     }
     if (type == "pmbus-psu") {
@@ -169,22 +171,24 @@ std::shared_ptr<Device> make_device(const json &d)
     if (type == "multi-temp") {
         auto t = std::make_shared<MultiTempSensor>();
         if (d.contains("registers"))
-            for (const auto &item__ : d.at("registers").items())
-                if (const auto &reg = item__.key(); true)
-                    if (const auto &value = item__.value(); true)
-                        t->set(static_cast<uint8_t>(parse_number(reg)),
-                               static_cast<uint8_t>(number(value, "register value")));
+            for (const auto &entry : d.at("registers").items()) {
+                const std::string &reg = entry.key();
+                const json &value = entry.value();
+                t->set(static_cast<uint8_t>(parse_number(reg)),
+                       static_cast<uint8_t>(number(value, "register value")));
+            }
         return t;
     }
     if (type == "pca9547" || type == "pca9548") {
         auto m = std::make_shared<Mux>(type == "pca9547" ? Mux::Chip::pca9547 : Mux::Chip::pca9548);
         if (d.contains("channels"))
-            for (const auto &item__ : d.at("channels").items())
-                if (const auto &channel = item__.key(); true)
-                    if (const auto &devices = item__.value(); true)
-                        for (const auto &child : devices)
-                            m->attach(static_cast<int>(parse_number(channel)),
-                                      address(child, "mux device"), make_device(child));
+            for (const auto &entry : d.at("channels").items()) {
+                const std::string &channel = entry.key();
+                const json &devices = entry.value();
+                for (const auto &child : devices)
+                    m->attach(static_cast<int>(parse_number(channel)), address(child, "mux device"),
+                              make_device(child));
+            }
         return m;
     }
     throw SimError("unknown device type \"" + type + "\"");
@@ -240,39 +244,45 @@ void apply_all(Chassis &c, const json &s)
                  static_cast<uint8_t>(field(r, "value", "registers")));
     }
     if (s.contains("sysfs"))
-        for (const auto &item__ : s.at("sysfs").items())
-            if (const auto &path = item__.key(); true)
-                if (const auto &text = item__.value(); true)
-                    c.write_sysfs(path, text.get<std::string>());
+        for (const auto &entry : s.at("sysfs").items()) {
+            const std::string &path = entry.key();
+            const json &text = entry.value();
+            c.write_sysfs(path, text.get<std::string>());
+        }
     if (s.contains("units")) {
         const auto &u = s.at("units");
         if (u.contains("fan_trays"))
-            for (const auto &item__ : u.at("fan_trays").items())
-                if (const auto &tray = item__.key(); true)
-                    if (const auto &state = item__.value(); true)
-                        c.set_fan_tray(static_cast<int>(parse_number(tray)), unit_state(state));
+            for (const auto &entry : u.at("fan_trays").items()) {
+                const std::string &tray = entry.key();
+                const json &state = entry.value();
+                c.set_fan_tray(static_cast<int>(parse_number(tray)), unit_state(state));
+            }
         if (u.contains("psus"))
-            for (const auto &item__ : u.at("psus").items())
-                if (const auto &psu = item__.key(); true)
-                    if (const auto &state = item__.value(); true)
-                        c.set_psu(static_cast<int>(parse_number(psu)), unit_state(state));
+            for (const auto &entry : u.at("psus").items()) {
+                const std::string &psu = entry.key();
+                const json &state = entry.value();
+                c.set_psu(static_cast<int>(parse_number(psu)), unit_state(state));
+            }
         if (u.contains("modules"))
-            for (const auto &item__ : u.at("modules").items())
-                if (const auto &port = item__.key(); true)
-                    if (const auto &state = item__.value(); true)
-                        c.set_module(static_cast<int>(parse_number(port)), unit_state(state));
+            for (const auto &entry : u.at("modules").items()) {
+                const std::string &port = entry.key();
+                const json &state = entry.value();
+                c.set_module(static_cast<int>(parse_number(port)), unit_state(state));
+            }
         if (u.contains("fan_rpm"))
-            for (const auto &item__ : u.at("fan_rpm").items())
-                if (const auto &fan = item__.key(); true)
-                    if (const auto &rpm = item__.value(); true)
-                        c.set_fan_rpm(static_cast<int>(parse_number(fan)),
-                                      static_cast<int>(number(rpm, "fan_rpm")));
+            for (const auto &entry : u.at("fan_rpm").items()) {
+                const std::string &fan = entry.key();
+                const json &rpm = entry.value();
+                c.set_fan_rpm(static_cast<int>(parse_number(fan)),
+                              static_cast<int>(number(rpm, "fan_rpm")));
+            }
         if (u.contains("psu_fan_rpm"))
-            for (const auto &item__ : u.at("psu_fan_rpm").items())
-                if (const auto &psu = item__.key(); true)
-                    if (const auto &rpm = item__.value(); true)
-                        c.psu_pmbus(static_cast<int>(parse_number(psu)))
-                            .set_fan_rpm(static_cast<int>(number(rpm, "psu_fan_rpm")));
+            for (const auto &entry : u.at("psu_fan_rpm").items()) {
+                const std::string &psu = entry.key();
+                const json &rpm = entry.value();
+                c.psu_pmbus(static_cast<int>(parse_number(psu)))
+                    .set_fan_rpm(static_cast<int>(number(rpm, "psu_fan_rpm")));
+            }
     }
     for (const auto &m : s.value("modules", json::array())) {
         int port = static_cast<int>(field(m, "port", "modules"));
@@ -286,11 +296,12 @@ void apply_all(Chassis &c, const json &s)
         }
     }
     if (s.contains("temperatures"))
-        for (const auto &item__ : s.at("temperatures").items())
-            if (const auto &sensor = item__.key(); true)
-                if (const auto &mdeg = item__.value(); true)
-                    c.set_temperature(static_cast<int>(parse_number(sensor)),
-                                      static_cast<int>(number(mdeg, "temperatures")));
+        for (const auto &entry : s.at("temperatures").items()) {
+            const std::string &sensor = entry.key();
+            const json &mdeg = entry.value();
+            c.set_temperature(static_cast<int>(parse_number(sensor)),
+                              static_cast<int>(number(mdeg, "temperatures")));
+        }
     if (s.contains("switch_temperature")) {
         if (s.at("switch_temperature").is_null())
             c.remove_switch_temperature();

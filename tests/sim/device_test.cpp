@@ -55,6 +55,11 @@ struct EepromCase {
     std::vector<uint8_t> address; // word address 0x0010 as sent
 };
 
+void PrintTo(const EepromCase &c, std::ostream *os)
+{
+    *os << c.address_bytes << "-byte word address, " << c.size << " bytes";
+}
+
 class EepromWidthTest : public DeviceTest, public ::testing::WithParamInterface<EepromCase>
 {
 };

@@ -142,6 +142,11 @@ struct WidthCase {
     const char *address; // word address 0 as sent
 };
 
+void PrintTo(const WidthCase &c, std::ostream *os)
+{
+    *os << "word address " << c.address;
+}
+
 class PlainEepromTest : public ::testing::TestWithParam<WidthCase>
 {
 };
