@@ -139,10 +139,11 @@ std::shared_ptr<Device> lookup(BusState &bus, uint16_t addr)
 // One transaction on the wire. `out` carries the bytes after the command
 // byte for writes; `received` gets the bytes read.
 int transact(BusState &bus, const ClientState &client, Kind kind, int reg,
-             const std::vector<uint8_t> &out, std::size_t read_len, std::vector<uint8_t> &received)
+             const std::vector<uint8_t> &out, std::size_t read_len, std::vector<uint8_t> &received,
+             bool stop = true, int address = -1)
 {
     Chassis::Impl &impl = *bus.impl;
-    uint16_t addr = client.address;
+    uint16_t addr = address >= 0 ? static_cast<uint16_t>(address) : client.address;
     bool pec = client.pec && pec_applies(kind);
     AddressFaults &f = impl.faults[{bus.n, addr}];
     unsigned index = ++f.seen;
@@ -189,7 +190,8 @@ int transact(BusState &bus, const ClientState &client, Kind kind, int reg,
                 result = dev->read(received, access);
             }
         }
-        dev->stop();
+        if (stop || result != 0)
+            dev->stop();
         if (result != 0)
             received.clear();
     }
@@ -349,6 +351,64 @@ int smbus_request(BusState &bus, ClientState &client, UMockdevIoctlData *arg)
     }
 }
 
+// The I2C_RDWR request: combined transfers with repeated starts between the
+// messages. Returns the number of messages or -errno.
+int rdwr_request(BusState &bus, ClientState &client, UMockdevIoctlData *arg)
+{
+    GError *error = nullptr;
+    UMockdevIoctlData *req =
+        umockdev_ioctl_data_resolve(arg, 0, sizeof(i2c_rdwr_ioctl_data), &error);
+    if (!req) {
+        g_clear_error(&error);
+        return -EFAULT;
+    }
+    i2c_rdwr_ioctl_data r;
+    std::memcpy(&r, req->data, sizeof r);
+    if (r.nmsgs == 0 || r.nmsgs > I2C_RDWR_IOCTL_MAX_MSGS || r.msgs == nullptr)
+        return -EINVAL;
+    if ((bus.funcs & I2C_FUNC_I2C) == 0)
+        return -EOPNOTSUPP;
+    UMockdevIoctlData *msgs = umockdev_ioctl_data_resolve(req, offsetof(i2c_rdwr_ioctl_data, msgs),
+                                                          r.nmsgs * sizeof(i2c_msg), &error);
+    if (!msgs) {
+        g_clear_error(&error);
+        return -EFAULT;
+    }
+    std::vector<i2c_msg> list(r.nmsgs);
+    std::memcpy(list.data(), msgs->data, r.nmsgs * sizeof(i2c_msg));
+    std::vector<UMockdevIoctlData *> bufs(r.nmsgs, nullptr);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].len > max_transfer || (list[i].flags & I2C_M_RECV_LEN))
+            return -EINVAL;
+        if (list[i].len == 0)
+            continue;
+        bufs[i] = umockdev_ioctl_data_resolve(msgs, i * sizeof(i2c_msg) + offsetof(i2c_msg, buf),
+                                              list[i].len, &error);
+        if (!bufs[i]) {
+            g_clear_error(&error);
+            return -EFAULT;
+        }
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        bool last = i + 1 == list.size();
+        std::vector<uint8_t> in;
+        int rc;
+        if (list[i].flags & I2C_M_RD) {
+            rc = transact(bus, client, Kind::read, -1, {}, list[i].len, in, last, list[i].addr);
+            if (rc == 0 && bufs[i])
+                std::memcpy(bufs[i]->data, in.data(), in.size());
+        } else {
+            std::vector<uint8_t> out;
+            if (bufs[i])
+                out.assign(bufs[i]->data, bufs[i]->data + list[i].len);
+            rc = transact(bus, client, Kind::write, -1, out, 0, in, last, list[i].addr);
+        }
+        if (rc != 0)
+            return rc;
+    }
+    return static_cast<int>(r.nmsgs);
+}
+
 unsigned long int_arg(UMockdevIoctlData *arg)
 {
     unsigned long v = 0;
@@ -401,6 +461,15 @@ gboolean on_ioctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer use
     case I2C_SMBUS:
         rc = smbus_request(bus, cs, arg);
         break;
+    case I2C_RDWR: {
+        int n = rdwr_request(bus, cs, arg);
+        if (n > 0) {
+            umockdev_ioctl_client_complete(client, n, 0);
+            return TRUE;
+        }
+        rc = n;
+        break;
+    }
     default:
         rc = -ENOTTY;
         break;
@@ -893,6 +962,23 @@ void Chassis::set_sysfs_unreadable(const std::string &path)
     std::string host = impl_->host_path(path);
     fs::remove_all(host, ec);
     fs::create_directories(host, ec);
+}
+
+std::string Chassis::add_dev_mem(std::size_t size)
+{
+    std::lock_guard lock(sim_lock());
+    std::string host = impl_->host_path("/dev/mem");
+    std::error_code ec;
+    fs::create_directories(fs::path(host).parent_path(), ec);
+    {
+        std::ofstream out(host, std::ios::binary | std::ios::trunc);
+        if (!out)
+            throw SimError("cannot create " + host);
+    }
+    fs::resize_file(host, size, ec);
+    if (ec)
+        throw SimError("cannot size " + host + ": " + ec.message());
+    return host;
 }
 
 void Chassis::settle()

@@ -219,6 +219,28 @@ TEST_F(BusTest, PlainTransfersUseTheDevicePointer)
     EXPECT_EQ(log[2].data, (std::vector<uint8_t>{'Z', 'E', 'P'}));
 }
 
+TEST_F(BusTest, CombinedTransferWithRepeatedStart)
+{
+    Fd fd(2);
+    cpld->set(0x05, 0x5A);
+    uint8_t reg = 0x05, value = 0;
+    i2c_msg msgs[2] = {{0x32, 0, 1, &reg}, {0x32, I2C_M_RD, 1, &value}};
+    i2c_rdwr_ioctl_data rdwr{msgs, 2};
+    EXPECT_EQ(::ioctl(fd.get(), I2C_RDWR, &rdwr), 2);
+    EXPECT_EQ(value, 0x5A);
+    auto log = chassis->transactions();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].kind, Kind::write);
+    EXPECT_EQ(log[1].kind, Kind::read);
+    EXPECT_EQ(log[1].data, std::vector<uint8_t>{0x5A});
+    msgs[1].addr = 0x40; // nobody there: the transfer stops at that message
+    EXPECT_LT(::ioctl(fd.get(), I2C_RDWR, &rdwr), 0);
+    EXPECT_EQ(errno, ENXIO);
+    rdwr.nmsgs = 43;
+    EXPECT_LT(::ioctl(fd.get(), I2C_RDWR, &rdwr), 0);
+    EXPECT_EQ(errno, EINVAL);
+}
+
 TEST_F(BusTest, BlockCountFaults)
 {
     Fd fd(2);

@@ -104,6 +104,11 @@ const ModelFacts facts[] = {
      "/sys/bus/i2c/devices/11-002a/fan1_target", "/sys/bus/i2c/devices/11-0052/eeprom", 4},
 };
 
+void PrintTo(const ModelFacts &f, std::ostream *os)
+{
+    *os << f.platform;
+}
+
 class ModelTest : public ::testing::TestWithParam<ModelFacts>
 {
   protected:
@@ -367,6 +372,17 @@ TEST_F(ModelATest, ScenarioSetsUnitsAndSensors)
     EXPECT_FALSE(chassis->module_present(48));
     EXPECT_EQ(chassis->master_cpld().get(0x07), 0x63);
     EXPECT_EQ(chassis->read_sysfs("/sys/bus/i2c/devices/3-004c/temp1_input"), "61000\n");
+}
+
+TEST_F(BareChassisTest, DevMemIsAMappableFile)
+{
+    std::string host = chassis->add_dev_mem(8192);
+    int fd = ::open("/dev/mem", O_RDWR | O_SYNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "x", 1, 4096), 1);
+    ::close(fd);
+    EXPECT_EQ(file(host).size(), 8192u);
+    EXPECT_EQ(file(host)[4096], 'x');
 }
 
 TEST_F(BareChassisTest, MalformedScenariosNameTheirFault)

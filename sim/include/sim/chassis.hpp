@@ -94,6 +94,9 @@ class Chassis
     std::optional<std::string> read_sysfs(const std::string &path) const;
     // The attribute exists but every read() of it fails (EISDIR).
     void set_sysfs_unreadable(const std::string &path);
+    // "/dev/mem" of the test bed: a zero-filled regular file of `size` bytes
+    // that vexa_mmap() and friends can map; its path on the host is returned.
+    std::string add_dev_mem(std::size_t size);
     // Fan controllers and other live attributes answer what was written to
     // them right away (the loop does it every few milliseconds by itself).
     void settle();
