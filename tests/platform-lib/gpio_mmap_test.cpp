@@ -1,7 +1,6 @@
 // The sysfs GPIO interface and /dev/mem mappings on the virtual chassis's
 // simulated /sys and /dev.
 #include <cerrno>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -104,13 +103,7 @@ class MmapTest : public vexa::sim::BareChassisTest
         page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     }
     // /dev/mem of the simulated /dev: a regular file of three pages.
-    std::string make_dev_mem()
-    {
-        std::filesystem::create_directories(chassis->root() + "/dev");
-        std::string path = chassis->root() + "/dev/mem";
-        std::ofstream(path, std::ios::binary) << std::string(3 * page, '\0');
-        return path;
-    }
+    std::string make_dev_mem() { return chassis->add_dev_mem(3 * page); }
     std::string file_bytes(const std::string &path)
     {
         std::ifstream in(path, std::ios::binary);
