@@ -2,6 +2,7 @@
 // what came back, the option bits of the open, and every failure with its
 // status and message.
 #include <cerrno>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,31 @@ TEST_F(I2cTest, TenBitOptionSelectsTenBitAddressing)
     EXPECT_EQ(vexa_i2c_readb(bus, regs_addr, 3, I2C_OPT_TEN_BIT), ST_I2C_FAILED);
     EXPECT_EQ(log->text(), "[vexalib] i2c-1: reading address 0x40, offset 3 failed: " +
                                errno_text(EOPNOTSUPP) + "\n");
+}
+
+TEST_F(I2cTest, TenBitOptionAllowsAddressesAbove0x7F)
+{
+    auto high = std::make_shared<vexa::sim::CpldRegisters>("high");
+    high->set(1, 0x91);
+    chassis->add_device(bus, 0x90, high);
+    EXPECT_EQ(vexa_i2c_readb(bus, 0x90, 1, 0), ST_I2C_FAILED);
+    EXPECT_EQ(log->text(),
+              "[vexalib] i2c-1: setting slave address 0x90 failed: " + errno_text(EINVAL) + "\n");
+    EXPECT_EQ(vexa_i2c_readb(bus, 0x90, 1, I2C_OPT_TEN_BIT), 0x91);
+}
+
+TEST_F(I2cTest, NodeThatIsNoI2cDeviceFailsTheFirstRequest)
+{
+    // A plain file where the bus node should be: it opens, but refuses the
+    // address-width request; the descriptor is closed again (checked by
+    // the fixture).
+    std::ofstream(chassis->root() + "/dev/i2c-5") << "";
+    EXPECT_EQ(vexa_i2c_readb(5, regs_addr, 0, 0), ST_I2C_FAILED);
+    EXPECT_EQ(vexa_i2c_readb(5, regs_addr, 0, I2C_OPT_TEN_BIT), ST_I2C_FAILED);
+    EXPECT_EQ(vexa_i2c_open(5, regs_addr, 0), ST_I2C_FAILED);
+    ASSERT_EQ(log->lines().size(), 3u);
+    EXPECT_EQ(log->lines()[0].text, "[vexalib] i2c-5: failed to set 7 bit mode\n");
+    EXPECT_EQ(log->lines()[1].text, "[vexalib] i2c-5: failed to set 10 bit mode\n");
 }
 
 TEST_F(I2cTest, OpenReturnsAConfiguredDescriptor)
