@@ -4,9 +4,9 @@
 
 #include "vexa/sysi.h"
 
-extern "C" {
+HUX_C_DEFINITION HUX_API const int32_t __vexa_platform_version__ = 1;
 
-HUX_API const int32_t __vexa_platform_version__ = 1;
+extern "C" {
 
 HUX_LOG_STRUCT_DEFINE(x86_64_tarn_m71_q5);
 
