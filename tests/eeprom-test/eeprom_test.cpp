@@ -246,6 +246,17 @@ TEST_P(EepromProgram, MissingBusEndsWithOpenErrorAndStatus255)
     EXPECT_THAT(transfers, IsEmpty());
 }
 
+TEST_P(EepromProgram, AddressHeldByAKernelDriverEndsWithIoctlErrorAndStatus255)
+{
+    const variant &v = GetParam();
+    nlohmann::json scenario = eeprom_scenario(v.address_bytes, v.size, false);
+    scenario["faults"] = {{{"type", "busy"}, {"bus", 2}, {"address", "0x50"}}};
+    run_program(scenario);
+    EXPECT_EQ(out, "ERROR: ioctl(fd, I2C_SLAVE, 0x50) failed\nResult: FAIL\n");
+    EXPECT_EQ(status, 255);
+    EXPECT_THAT(transfers, IsEmpty()) << "nothing is read or written";
+}
+
 INSTANTIATE_TEST_SUITE_P(WordAddress, EepromProgram, ::testing::Values(over_2k, up_to_256),
                          [](const auto &test_info) {
                              return test_info.param.address_bytes == 2
