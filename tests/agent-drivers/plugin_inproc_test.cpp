@@ -153,6 +153,34 @@ TEST(DebugRecords, DiscoveryFillsZeroedRecordsAndL3InterfaceStoresItsId)
         std::free(port);
 }
 
+// A name that fills its whole field has no terminating zero; what follows in
+// the record (here the L3 identifier 102, byte 'f') is not part of it.
+TEST(DebugRecords, NameFillingItsFieldIsPrintedToTheFieldEnd)
+{
+    const plugin p(DEBUG_PLUGIN_PATH);
+    ASSERT_TRUE(p.loaded()) << dlerror();
+    agent_port_record *ports[4] = {};
+    int count = 4;
+    ASSERT_EQ(p.hooks().discover_ports(ports, &count), 0);
+    auto *r = reinterpret_cast<agent_debug_port_record *>(ports[2]);
+    std::memset(r->name, 'N', sizeof r->name);
+    const std::string name(sizeof r->name, 'N');
+
+    const uint8_t mac[6] = {2, 0, 0, 0, 0, 3};
+    int id = -1;
+    uint8_t frame[14] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 2, 0, 0, 0, 0, 3, 0x08, 0x06};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(p.hooks().add_l3_v4_interface(ports[2], mac, 1500, 0x0100000a, &id), 0);
+    EXPECT_EQ(p.hooks().tx_pkt(ports[2], frame, sizeof frame), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "DEBUG_DRV: Fake adding L3 Interface: mac=02:00:00:00:00:03 ip=10.0.0.1 on port " +
+                  name + " with mtu 1500\n" + "DEBUG_DRV:  fake sending packet from port " + name +
+                  " to ASIC: 02:00:00:00:00:03 -> ff:ff:ff:ff:ff:ff :: (0x0806) 14 bytes\n");
+    EXPECT_EQ(r->l3_intf_id, 102);
+    for (agent_port_record *port : ports)
+        std::free(port);
+}
+
 class VethRecords : public ::testing::Test
 {
   protected:
@@ -219,6 +247,28 @@ TEST_F(VethRecords, A60ByteFrameIsOne60ByteWrite)
     EXPECT_THAT(message, ElementsAreArray(frame));
     EXPECT_EQ(pending(far_ends[1], message), -1) << "one frame, one write";
     EXPECT_EQ(pending(far_ends[0], message), -1) << "nothing on the other port";
+}
+
+// Port and tap names that fill their fields: the port name stops where the
+// tap name begins, the tap name where the descriptor begins.
+TEST_F(VethRecords, TxTraceShowsNamesFillingTheirFieldsToTheFieldEnd)
+{
+    agent_veth_port_record *r = record(ports[0]);
+    std::memset(r->name, 'P', sizeof r->name);
+    std::memset(r->tap_name, 'T', sizeof r->tap_name);
+    const uint8_t frame[60] = {};
+    const unsigned threshold = DEBUG_THRESHOLD;
+    DEBUG_THRESHOLD = 1;
+    testing::internal::CaptureStderr();
+    const int written = veth.hooks().tx_pkt(ports[0], frame, 60);
+    const std::string err = testing::internal::GetCapturedStderr();
+    DEBUG_THRESHOLD = threshold;
+    EXPECT_EQ(written, 60);
+    const std::string message = " TX 60 byte packet " + std::string(sizeof r->name, 'P') + " -> " +
+                                std::string(sizeof r->tap_name, 'T') + "\n";
+    ASSERT_GE(err.size(), message.size());
+    EXPECT_TRUE(err.starts_with("DBG: ")) << err;
+    EXPECT_EQ(err.substr(err.size() - message.size()), message);
 }
 
 TEST_F(VethRecords, NegativeLengthWritesNothing)
