@@ -2,9 +2,7 @@
 // file at 0x40 and a 256-byte EEPROM at 0x50, and the library's log captured.
 #pragma once
 
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,20 +34,13 @@ class I2cBusTest : public vexa::sim::BareChassisTest
         eeprom->set_contents(pattern);
         chassis->add_device(bus, regs_addr, regs);
         chassis->add_device(bus, eeprom_addr, eeprom);
-        descriptors = open_descriptors();
+        descriptors = bus_descriptors();
         log = std::make_unique<LogCapture>();
     }
     void TearDown() override
     {
         log.reset();
-        // The chassis's end of a closed connection goes away when its loop
-        // notices the hang-up; a descriptor the library left open never does.
-        int now = open_descriptors();
-        for (int i = 0; i < 200 && now > descriptors; i++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            now = open_descriptors();
-        }
-        EXPECT_EQ(now, descriptors) << "a bus descriptor was left open";
+        EXPECT_EQ(bus_descriptors(), descriptors) << "a bus descriptor was left open";
         vexa::sim::BareChassisTest::TearDown();
     }
 

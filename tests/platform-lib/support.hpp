@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,24 @@ inline int open_descriptors()
     for (int fd = 0; fd < 1024; fd++)
         if (fcntl(fd, F_GETFD) != -1)
             n++;
+    return n;
+}
+
+// Number of open descriptors on I2C bus nodes. Under umockdev a client's
+// /dev/i2c-N is a pseudo-terminal (a plain file stands in for a node in
+// some tests); the chassis's own threads never hold either kind.
+inline int bus_descriptors()
+{
+    int n = 0;
+    for (int fd = 0; fd < 1024; fd++) {
+        char target[256] = {};
+        std::string link = "/proc/self/fd/" + std::to_string(fd);
+        if (readlink(link.c_str(), target, sizeof(target) - 1) < 0)
+            continue;
+        std::string t = target;
+        if (t.rfind("/dev/pts/", 0) == 0 || t.find("/dev/i2c-") != std::string::npos)
+            n++;
+    }
     return n;
 }
 
