@@ -3,9 +3,9 @@
 //
 // The format is cut into parts of literal text with at most one conversion.
 // Each part goes to the stream on its own, with a copy of the engine's
-// argument list, and the engine then steps its list past the arguments of
-// that part's conversion, so that mixed standard and typed conversions take
-// their arguments in order.
+// argument list, and the engine then steps its list past the arguments that
+// part took, so that mixed standard and typed conversions take their
+// arguments in order.
 
 #include "hux/printf.h"
 
@@ -30,57 +30,101 @@ bool is_conversion__(char c)
     return c != '\0' && std::strchr(conversion_set__, c) != nullptr;
 }
 
-// Steps args past the arguments of the conversion whose specification runs
-// from spec (the character after the percent sign) to conv (the conversion
-// character).
-void pull_format_argument__(const char *spec, const char *conv, va_list *args)
+// Steps args past the arguments that the standard formatter took for one
+// printed part. A part normally holds one conversion, but an unrecognised
+// conversion (%m, %S, ...) runs on to the next conversion character, so a
+// part may hold several specifications and literal text with stars or
+// letters of the conversion set in it ("%m (code %d)" is cut after its "c").
+// Each specification is therefore read as the formatter reads it: a star in
+// its width or precision takes an int, its length modifier and conversion
+// character say what else it takes; literal text takes nothing.
+void pull_format_argument__(const char *part, va_list *args)
 {
-    for (const char *c = spec; c < conv; c++)
-        if (*c == '*')
+    for (const char *p = part; *p != '\0'; p++) {
+        if (*p != '%')
+            continue;
+        p++;
+        while (*p != '\0' && std::strchr("-+ #0'I", *p) != nullptr)
+            p++;
+        if (*p == '*') {
             (void)va_arg(*args, int);
-    char mod1 = conv - 1 >= spec ? conv[-1] : '\0';
-    char mod2 = conv - 2 >= spec ? conv[-2] : '\0';
-    switch (*conv) {
-    case 'd':
-    case 'i':
-    case 'o':
-    case 'u':
-    case 'x':
-    case 'X':
-    case 'c':
-        if (mod1 == 'l' && mod2 == 'l')
-            (void)va_arg(*args, long long);
-        else if (mod1 == 'l')
-            (void)va_arg(*args, long);
-        else if (mod1 == 'j')
-            (void)va_arg(*args, intmax_t);
-        else if (mod1 == 'z')
-            (void)va_arg(*args, size_t);
-        else if (mod1 == 't')
-            (void)va_arg(*args, ptrdiff_t);
-        else
+            p++;
+        }
+        while (*p >= '0' && *p <= '9')
+            p++;
+        if (*p == '.') {
+            p++;
+            if (*p == '*') {
+                (void)va_arg(*args, int);
+                p++;
+            }
+            while (*p >= '0' && *p <= '9')
+                p++;
+        }
+        char length = '\0'; // 'H' for hh, 'Q' for ll
+        if (*p == 'h') {
+            length = p[1] == 'h' ? 'H' : 'h';
+            p += p[1] == 'h' ? 2 : 1;
+        } else if (*p == 'l') {
+            length = p[1] == 'l' ? 'Q' : 'l';
+            p += p[1] == 'l' ? 2 : 1;
+        } else if (*p == 'q') {
+            length = 'Q';
+            p++;
+        } else if (*p != '\0' && std::strchr("Ljzt", *p) != nullptr) {
+            length = *p++;
+        } else if (*p == 'Z') {
+            length = 'z';
+            p++;
+        }
+        switch (*p) {
+        case 'd':
+        case 'i':
+        case 'o':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'c':
+            if (length == 'Q')
+                (void)va_arg(*args, long long);
+            else if (length == 'l')
+                (void)va_arg(*args, long);
+            else if (length == 'j')
+                (void)va_arg(*args, intmax_t);
+            else if (length == 'z')
+                (void)va_arg(*args, size_t);
+            else if (length == 't')
+                (void)va_arg(*args, ptrdiff_t);
+            else
+                (void)va_arg(*args, int);
+            break;
+        case 'C': // a wide character, promoted
             (void)va_arg(*args, int);
-        break;
-    case 'a':
-    case 'A':
-    case 'e':
-    case 'E':
-    case 'f':
-    case 'F':
-    case 'g':
-    case 'G':
-        if (mod1 == 'L')
-            (void)va_arg(*args, long double);
-        else
-            (void)va_arg(*args, double);
-        break;
-    case 's':
-    case 'p':
-    case 'n':
-        (void)va_arg(*args, void *);
-        break;
-    default: // '%'
-        break;
+            break;
+        case 'a':
+        case 'A':
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'F':
+        case 'g':
+        case 'G':
+            if (length == 'L')
+                (void)va_arg(*args, long double);
+            else
+                (void)va_arg(*args, double);
+            break;
+        case 's':
+        case 'S':
+        case 'p':
+        case 'n':
+            (void)va_arg(*args, void *);
+            break;
+        case '\0':
+            return;
+        default: // '%', 'm' and characters the formatter does not know
+            break;
+        }
     }
 }
 
@@ -188,11 +232,7 @@ HUX_API int hux_vprintf(hux_pvs *pvs, const char *format, va_list args)
             ended = p == nullptr;
             continue;
         }
-        const char *spec = p;
-        const char *conv;
-        if (*p == '%') {
-            conv = p;
-        } else {
+        if (*p != '%') {
             // Flags, width, precision, length modifiers and unrecognised
             // characters run on to the next conversion character.
             while (*p != '\0' && !is_conversion__(*p))
@@ -207,7 +247,6 @@ HUX_API int hux_vprintf(hux_pvs *pvs, const char *format, va_list args)
                 e.clear();
                 break;
             }
-            conv = p;
         }
         e.pending[e.length++] = *p++;
         e.terminate();
@@ -215,7 +254,7 @@ HUX_API int hux_vprintf(hux_pvs *pvs, const char *format, va_list args)
         va_copy(copy, e.args);
         e.total += hux_pvs_vprintf(pvs, e.pending, copy);
         va_end(copy);
-        pull_format_argument__(spec, conv, &e.args);
+        pull_format_argument__(e.pending, &e.args);
         e.clear();
     }
     if (!ended && e.length > 0) {

@@ -132,6 +132,22 @@ TEST_F(PrintEngine, ArgumentsAreWalkedAcrossMixedConversions)
              return hux_printf(s, "%m %d", 5);
          },
          std::string(std::strerror(EINVAL)) + " 5", 1},
+        // The run-on part ends at the "c" of "code"; that letter is text and
+        // takes no argument.
+        {"conversion letter in the text after an unrecognised conversion",
+         [](hux_pvs *s) {
+             errno = EINVAL;
+             return hux_printf(s, "%m (code %d) %s", 7, "dev");
+         },
+         std::string(std::strerror(EINVAL)) + " (code 7) dev", 3},
+        {"star in the text after an unrecognised conversion",
+         [](hux_pvs *s) {
+             errno = EINVAL;
+             return hux_printf(s, "%m *%d|%d", 1, 2);
+         },
+         std::string(std::strerror(EINVAL)) + " *1|2", 2},
+        {"star width of an unrecognised conversion",
+         [](hux_pvs *s) { return hux_printf(s, "%*y %d|%d", 3, 1, 2); }, "%3y 1|2", 2},
         {"trailing literal text", [](hux_pvs *s) { return hux_printf(s, "%d apples", 3); },
          "3 apples", 2},
         {"string then int", [](hux_pvs *s) { return hux_printf(s, "ab%s%d", "c", 4); }, "abc4", 2},
