@@ -685,16 +685,17 @@ Chassis::Chassis(Model model) : impl_(std::make_unique<Impl>(model))
     impl_->root = root;
     g_free(root);
     impl_->context = g_main_context_new();
-    impl_->loop = g_main_loop_new(impl_->context, FALSE);
     impl_->timer = g_timeout_source_new(5);
     g_source_set_callback(impl_->timer, on_timer, impl_.get(), nullptr);
     g_source_attach(impl_->timer, impl_->context);
-    GMainLoop *loop = impl_->loop;
-    GMainContext *ctx = impl_->context;
-    impl_->thread = std::thread([loop, ctx] {
-        g_main_context_push_thread_default(ctx);
-        g_main_loop_run(loop);
-        g_main_context_pop_thread_default(ctx);
+    Impl *impl = impl_.get();
+    impl_->thread = std::thread([impl] {
+        // Iterate until told to stop (a quit before the loop had started
+        // would otherwise be lost).
+        g_main_context_push_thread_default(impl->context);
+        while (!impl->stopping.load())
+            g_main_context_iteration(impl->context, TRUE);
+        g_main_context_pop_thread_default(impl->context);
     });
 }
 
@@ -702,7 +703,8 @@ Chassis::~Chassis()
 {
     if (impl_->model != Model::bare)
         remove_switch_temperature();
-    g_main_loop_quit(impl_->loop);
+    impl_->stopping.store(true);
+    g_main_context_wakeup(impl_->context);
     if (impl_->thread.joinable())
         impl_->thread.join();
     g_source_destroy(impl_->timer);
@@ -719,7 +721,6 @@ Chassis::~Chassis()
         impl_->buses.clear();
     }
     g_object_unref(impl_->testbed);
-    g_main_loop_unref(impl_->loop);
     g_main_context_unref(impl_->context);
 }
 
@@ -786,7 +787,10 @@ void Chassis::add_bus(int n)
     std::string name = "i2c-" + std::to_string(n);
     bus->devnode = "/dev/" + name;
     bus->syspath = "/sys/devices/platform/" + name + "/i2c-dev/" + name;
-    std::string record = "P: /devices/platform/" + name + "/i2c-dev/" + name + "\nN: " + name +
+    // No "N:" line: umockdev would back the node with a pseudo-terminal that
+    // it never gives back. The node is a plain file of the test bed, and the
+    // attached ioctl handler serves whoever opens it.
+    std::string record = "P: /devices/platform/" + name + "/i2c-dev/" + name +
                          "\nE: SUBSYSTEM=i2c-dev\nE: DEVNAME=" + bus->devnode +
                          "\nE: MAJOR=89\nE: MINOR=" + std::to_string(n) +
                          "\nA: dev=89:" + std::to_string(n) + "\nA: name=SMBus I801 adapter " +
@@ -796,6 +800,13 @@ void Chassis::add_bus(int n)
         std::string msg = error ? error->message : "?";
         g_clear_error(&error);
         throw SimError("cannot add " + bus->devnode + ": " + msg);
+    }
+    {
+        std::error_code ec;
+        fs::create_directories(impl_->host_path("/dev"), ec);
+        std::ofstream node(impl_->host_path(bus->devnode));
+        if (!node)
+            throw SimError("cannot create " + bus->devnode);
     }
     bus->handler = umockdev_ioctl_base_new();
     g_signal_connect(bus->handler, "handle-ioctl", G_CALLBACK(on_ioctl), bus.get());

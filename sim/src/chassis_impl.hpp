@@ -6,6 +6,7 @@
 #include <glib.h>
 #include <umockdev.h>
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <thread>
@@ -86,7 +87,7 @@ struct Chassis::Impl {
     UMockdevTestbed *testbed = nullptr;
     std::string root;
     GMainContext *context = nullptr;
-    GMainLoop *loop = nullptr;
+    std::atomic<bool> stopping{false};
     GSource *timer = nullptr;
     std::thread thread;
 
