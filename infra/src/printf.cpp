@@ -44,6 +44,12 @@ void pull_format_argument__(const char *part, va_list *args)
         if (*p != '%')
             continue;
         p++;
+        // An argument number ("%1$d") is read past like the flags.
+        const char *digits = p;
+        while (*digits >= '0' && *digits <= '9')
+            digits++;
+        if (digits != p && *digits == '$')
+            p = digits + 1;
         while (*p != '\0' && std::strchr("-+ #0'I", *p) != nullptr)
             p++;
         if (*p == '*') {

@@ -146,6 +146,9 @@ TEST_F(PrintEngine, ArgumentsAreWalkedAcrossMixedConversions)
              return hux_printf(s, "%m *%d|%d", 1, 2);
          },
          std::string(std::strerror(EINVAL)) + " *1|2", 2},
+        // "%-%" prints a percent sign; the "d" after it is text.
+        {"percent sign after a flag", [](hux_pvs *s) { return hux_printf(s, "%-%d|%d", 5); },
+         "%d|5", 2},
         {"star width of an unrecognised conversion",
          [](hux_pvs *s) { return hux_printf(s, "%*y %d|%d", 3, 1, 2); }, "%3y 1|2", 2},
         {"trailing literal text", [](hux_pvs *s) { return hux_printf(s, "%d apples", 3); },
