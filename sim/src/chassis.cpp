@@ -218,6 +218,8 @@ int transact(BusState &bus, const ClientState &client, Kind kind, int reg,
     if (impl.sink)
         impl.sink(t);
     impl.log.push_back(std::move(t));
+    while (impl.log.size() > impl.log_limit)
+        impl.log.pop_front();
     return result;
 }
 
@@ -1002,7 +1004,15 @@ void Chassis::settle()
 std::vector<Transaction> Chassis::transactions() const
 {
     std::lock_guard lock(sim_lock());
-    return impl_->log;
+    return std::vector<Transaction>(impl_->log.begin(), impl_->log.end());
+}
+
+void Chassis::set_log_limit(std::size_t limit)
+{
+    std::lock_guard lock(sim_lock());
+    impl_->log_limit = limit;
+    while (impl_->log.size() > limit)
+        impl_->log.pop_front();
 }
 
 std::vector<Transaction> Chassis::transactions(int bus, uint16_t addr) const

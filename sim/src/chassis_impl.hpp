@@ -7,6 +7,7 @@
 #include <umockdev.h>
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <set>
 #include <thread>
@@ -93,7 +94,8 @@ struct Chassis::Impl {
 
     std::map<int, std::unique_ptr<BusState>> buses;
     std::map<std::pair<int, uint16_t>, AddressFaults> faults;
-    std::vector<Transaction> log;
+    std::deque<Transaction> log;
+    std::size_t log_limit = static_cast<std::size_t>(-1);
     Counters counters;
     unsigned seq = 0;
     std::function<void(const Transaction &)> sink;

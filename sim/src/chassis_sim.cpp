@@ -25,6 +25,14 @@ namespace
 
 constexpr const char *preload_library = "libumockdev-preload.so.0";
 
+volatile sig_atomic_t child_pid = 0;
+
+void forward_signal(int sig)
+{
+    if (child_pid > 0)
+        kill(child_pid, sig);
+}
+
 int usage(const char *why)
 {
     if (why)
@@ -90,6 +98,8 @@ int main(int argc, char **argv)
             std::fclose(log);
         return 2;
     }
+    // A long session must not grow without bound: the file has every transaction.
+    chassis->set_log_limit(0);
     if (log)
         chassis->set_transaction_sink([log](const vexa::sim::Transaction &t) {
             std::fputs(vexa::sim::to_json_line(t).c_str(), log);
@@ -112,9 +122,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "chassis-sim: cannot run '%s': %s\n", argv[i], std::strerror(errno));
         _exit(127);
     }
-    // The child gets the terminal's signals; the launcher waits for it.
+    // The child gets the terminal's signals itself; a termination request to
+    // the launcher is passed on to it. The launcher waits for it either way.
     std::signal(SIGINT, SIG_IGN);
     std::signal(SIGQUIT, SIG_IGN);
+    child_pid = child;
+    struct sigaction sa {
+    };
+    sa.sa_handler = forward_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

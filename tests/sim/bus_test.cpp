@@ -190,6 +190,24 @@ TEST_F(BusTest, EverySmbusTransactionReachesTheDevice)
     EXPECT_EQ(chassis->counters().transactions, std::size(rows));
 }
 
+TEST_F(BusTest, LogLimitKeepsTheNewestAndTheSinkSeesAll)
+{
+    std::vector<unsigned> seen;
+    chassis->set_transaction_sink([&](const Transaction &t) { seen.push_back(t.seq); });
+    chassis->set_log_limit(2);
+    Fd fd(2);
+    ASSERT_EQ(fd.slave(0x32), 0);
+    for (int reg = 0; reg < 4; ++reg)
+        EXPECT_GE(i2c_smbus_read_byte_data(fd.get(), static_cast<uint8_t>(reg)), 0);
+    chassis->set_transaction_sink(nullptr);
+    auto log = chassis->transactions();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].reg, 2);
+    EXPECT_EQ(log[1].reg, 3);
+    EXPECT_EQ(seen, (std::vector<unsigned>{1, 2, 3, 4}));
+    EXPECT_EQ(chassis->counters().transactions, 4u);
+}
+
 TEST_F(BusTest, PecAddsAByteOnTheWireAndIsLogged)
 {
     Fd fd(2);

@@ -109,6 +109,9 @@ class Chassis
     // Called for every transaction as it happens (chassis-sim writes its
     // transactions file from it). With the simulator lock held.
     void set_transaction_sink(std::function<void(const Transaction &)> sink);
+    // Keep at most the `limit` most recent transactions in the log (default:
+    // all). Counters and the sink still see every transaction.
+    void set_log_limit(std::size_t limit);
 
     // ---- faults (settable at any moment)
     // Nothing acknowledges this address: every transfer fails with -ENXIO.
