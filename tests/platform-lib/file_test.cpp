@@ -7,9 +7,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -322,6 +324,30 @@ TEST_F(FileTest, SocketWithoutListenerIsMissing)
     EXPECT_EQ(vexa_file_read_int(&value, "%s", path.c_str()), ST_MISSING);
     EXPECT_EQ(vexalib_test::open_descriptors(), before) << "the socket is closed again";
     EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(FileTest, SocketThatCannotBeCreatedIsLogged)
+{
+    std::string path = dir + "/service";
+    SocketServer server(path, false);
+    // In a child whose descriptor limit is used up: the lookup works, the
+    // socket cannot be made.
+    pid_t pid = fork();
+    if (pid == 0) {
+        LogCapture child_log;
+        int lowest_free = dup(0);
+        close(lowest_free);
+        rlimit lim{static_cast<rlim_t>(lowest_free), static_cast<rlim_t>(lowest_free)};
+        setrlimit(RLIMIT_NOFILE, &lim);
+        int value = 0;
+        int rv = vexa_file_read_int(&value, "%s", path.c_str());
+        bool logged =
+            child_log.text() == "[vexalib] socket: " + vexalib_test::errno_text(EMFILE) + "\n";
+        _exit(rv == ST_MISSING && logged ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 } // namespace
