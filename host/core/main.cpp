@@ -4,9 +4,11 @@
 //   vexa-platform [--model a|b] [--library PATH] [COMMAND]
 //
 // Commands:
-//   show    identity, interface version, build configuration, object list (default)
+//   show               identity, interface version, build configuration, object list (default)
+//   onie FILE [--json] decode an ONIE TlvInfo EEPROM image and show it
 #include "driver.hpp"
 
+#include "vexa/onie.h"
 #include "vexa/records.h"
 #include "vexa/status.h"
 
@@ -16,14 +18,13 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
 namespace {
 
 using vexa::host::Driver;
-
-struct hux_pvs; // the runtime's output stream; only its address is passed on
 
 constexpr int object_list_capacity = 128;
 
@@ -72,21 +73,19 @@ std::string default_library(const std::string &model)
     return dir + "/../lib/" + file;
 }
 
-int show(const Driver &driver)
+int show(const Driver &driver, int modules)
 {
-    auto modules_init = driver.function<int (*)()>("hux_modules_init");
     auto sysi_init = driver.function<int (*)()>("vexa_sysi_init");
     auto platform_get = driver.function<const char *(*)()>("vexa_sysi_platform_get");
     auto oids_get = driver.function<int (*)(oid *, int)>("vexa_sysi_oids_get");
     auto *version = static_cast<const int *>(driver.symbol("__vexa_platform_version__"));
-    if (modules_init == nullptr || sysi_init == nullptr || platform_get == nullptr ||
+    if (modules < 0 || sysi_init == nullptr || platform_get == nullptr ||
         oids_get == nullptr || version == nullptr) {
         std::fprintf(stderr, "%s: not a platform driver library (system interface missing)\n",
                      driver.path().c_str());
         return 1;
     }
 
-    int modules = modules_init();
     int rv = sysi_init();
     const char *platform = platform_get();
     std::printf("platform:          %s\n", platform);
@@ -122,12 +121,60 @@ int show(const Driver &driver)
     return 0;
 }
 
+// Decodes a TlvInfo image file with the library's decoder and shows it with
+// the library's own display, as text or JSON.
+int onie(const Driver &driver, const std::vector<std::string> &args)
+{
+    std::string file;
+    bool json = false;
+    for (const std::string &arg : args) {
+        if (arg == "--json") {
+            json = true;
+        } else if (file.empty()) {
+            file = arg;
+        } else {
+            std::fprintf(stderr, "vexa-platform onie: one image file only\n");
+            return 2;
+        }
+    }
+    if (file.empty()) {
+        std::fprintf(stderr, "usage: vexa-platform onie FILE [--json]\n");
+        return 2;
+    }
+    auto decode = driver.function<int (*)(onie_info_record *, const char *)>("vexa_onie_decode_file");
+    auto release = driver.function<void (*)(onie_info_record *)>("vexa_onie_info_free");
+    auto show_text = driver.function<void (*)(const onie_info_record *, hux_pvs *)>("vexa_onie_show");
+    auto show_json =
+        driver.function<void (*)(const onie_info_record *, hux_pvs *)>("vexa_onie_show_json");
+    auto *pvs_stdout = static_cast<hux_pvs **>(driver.symbol("hux_pvs_stdout"));
+    if (decode == nullptr || release == nullptr || show_text == nullptr || show_json == nullptr ||
+        pvs_stdout == nullptr) {
+        std::fprintf(stderr, "%s: no ONIE decoder in this library\n", driver.path().c_str());
+        return 1;
+    }
+    onie_info_record info{};
+    int rv = decode(&info, file.c_str());
+    if (rv != ST_OK) {
+        // The library has logged why.
+        std::fprintf(stderr, "vexa-platform onie: %s is not a valid TlvInfo image (%d)\n",
+                     file.c_str(), rv);
+        release(&info);
+        return 1;
+    }
+    std::fflush(stdout);
+    (json ? show_json : show_text)(&info, *pvs_stdout);
+    release(&info);
+    return 0;
+}
+
 void usage(FILE *out)
 {
-    std::fprintf(out, "usage: vexa-platform [--model a|b] [--library PATH] [show]\n"
-                      "  --model a|b     which switch model's driver library to load (default a)\n"
-                      "  --library PATH  load this driver library instead\n"
-                      "  show            identity, interface version, configuration, objects\n");
+    std::fprintf(out, "usage: vexa-platform [--model a|b] [--library PATH] [COMMAND [ARGS]]\n"
+                      "  --model a|b         which switch model's driver library to load (default a)\n"
+                      "  --library PATH      load this driver library instead\n"
+                      "commands:\n"
+                      "  show                identity, interface version, configuration, objects (default)\n"
+                      "  onie FILE [--json]  decode an ONIE TlvInfo EEPROM image and show it\n");
 }
 
 } // namespace
@@ -137,7 +184,9 @@ int main(int argc, char **argv)
     std::string model = "a";
     std::string library;
     std::string command = "show";
-    for (int i = 1; i < argc; ++i) {
+    std::vector<std::string> command_args;
+    int i = 1;
+    for (; i < argc; ++i) {
         std::string_view arg = argv[i];
         if ((arg == "--model" || arg == "--library") && i + 1 < argc) {
             (arg == "--model" ? model : library) = argv[++i];
@@ -146,10 +195,14 @@ int main(int argc, char **argv)
             return 0;
         } else if (!arg.empty() && arg[0] != '-') {
             command = arg;
+            break;
         } else {
             usage(stderr);
             return 2;
         }
+    }
+    for (++i; i < argc; ++i) {
+        command_args.emplace_back(argv[i]);
     }
     if (model != "a" && model != "b") {
         std::fprintf(stderr, "vexa-platform: unknown model '%s' (a or b)\n", model.c_str());
@@ -166,10 +219,26 @@ int main(int argc, char **argv)
         return 1;
     }
     vexa::host::set_active_driver(&driver);
+    // As the core does once after loading: the runtime's own start-up
+    // (built-in datatypes such as %{mac}, the log handlers' lock), then the
+    // modules' (their log objects).
+    if (auto runtime_init = driver.function<void (*)()>("__hux_module_init__")) {
+        runtime_init();
+    }
+    int modules = -1;
+    if (auto modules_init = driver.function<int (*)()>("hux_modules_init")) {
+        modules = modules_init();
+    }
 
     int status = 2;
     if (command == "show") {
-        status = show(driver);
+        if (command_args.empty()) {
+            status = show(driver, modules);
+        } else {
+            std::fprintf(stderr, "vexa-platform: show takes no arguments\n");
+        }
+    } else if (command == "onie") {
+        status = onie(driver, command_args);
     } else {
         std::fprintf(stderr, "vexa-platform: unknown command '%s'\n", command.c_str());
         usage(stderr);

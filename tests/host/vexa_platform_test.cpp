@@ -4,8 +4,12 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <regex>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +80,71 @@ TEST(VexaPlatformShow, MissingLibraryAndBadArgumentsAreReported)
     r = run(program + " --library " + model_a_library + " frobnicate");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("unknown command 'frobnicate'"), std::string::npos) << r.out;
+}
+
+// A TlvInfo image published with its decoded values ("Wacky Widget", the
+// encoder example of the kernelkit/infix documentation, doc/vpd.md).
+const std::vector<unsigned char> wacky_widget = {
+    0x54, 0x6c, 0x76, 0x49, 0x6e, 0x66, 0x6f, 0x00, 0x01, 0x00, 0x2d, 0x25, 0x13, 0x30,
+    0x32, 0x2f, 0x31, 0x33, 0x2f, 0x32, 0x30, 0x32, 0x34, 0x20, 0x31, 0x31, 0x3a, 0x32,
+    0x39, 0x3a, 0x35, 0x32, 0x21, 0x0c, 0x57, 0x61, 0x63, 0x6b, 0x79, 0x20, 0x57, 0x69,
+    0x64, 0x67, 0x65, 0x74, 0x23, 0x02, 0x23, 0x31, 0xfe, 0x04, 0xdd, 0x69, 0x88, 0x97};
+
+class VexaPlatformOnie : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        char dir_template[] = "/tmp/vexa-platform-test.XXXXXX";
+        ASSERT_NE(mkdtemp(dir_template), nullptr);
+        dir = dir_template;
+    }
+    void TearDown() override
+    {
+        for (const auto &f : files) {
+            unlink(f.c_str());
+        }
+        rmdir(dir.c_str());
+    }
+    std::string write(const std::string &name, const std::vector<unsigned char> &bytes)
+    {
+        std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        files.push_back(path);
+        return path;
+    }
+    std::string dir;
+    std::vector<std::string> files;
+};
+
+TEST_F(VexaPlatformOnie, ShowsAPublishedImageAsTextAndJson)
+{
+    std::string image = write("wacky.bin", wacky_widget);
+    Outcome text = run(program + " --library " + model_a_library + " onie " + image);
+    ASSERT_EQ(text.status, 0) << text.out;
+    EXPECT_NE(text.out.find("Product Name: Wacky Widget\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Serial Number: #1\n"), std::string::npos);
+    EXPECT_NE(text.out.find("Manufacture Date: 02/13/2024 11:29:52\n"), std::string::npos);
+    // The host started the runtime, so typed conversions print values.
+    EXPECT_EQ(text.out.find("{error:"), std::string::npos) << text.out;
+
+    Outcome json = run(program + " --library " + model_a_library + " onie " + image + " --json");
+    ASSERT_EQ(json.status, 0) << json.out;
+    EXPECT_NE(json.out.find("\"Product Name\" : \"Wacky Widget\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("0xdd698897"), std::string::npos) << json.out;
+}
+
+TEST_F(VexaPlatformOnie, RefusesCutImagesAndBadArguments)
+{
+    std::vector<unsigned char> cut(wacky_widget.begin(), wacky_widget.begin() + 20);
+    Outcome r = run(program + " --library " + model_a_library + " onie " + write("cut.bin", cut));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("is not a valid TlvInfo image"), std::string::npos) << r.out;
+
+    r = run(program + " --library " + model_a_library + " onie");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("usage: vexa-platform onie FILE [--json]"), std::string::npos) << r.out;
 }
 
 } // namespace
