@@ -24,6 +24,22 @@
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_THREAD__)
+// GLib and umockdev synchronise through futexes and their own allocators,
+// which the thread sanitizer does not see; their internals are not ours to
+// report. Races in this library's own frames are still reported.
+extern "C" const char *__tsan_default_suppressions()
+{
+    return "called_from_lib:libglib-2.0.so.0\n"
+           "called_from_lib:libgobject-2.0.so.0\n"
+           "called_from_lib:libgio-2.0.so.0\n"
+           "called_from_lib:libumockdev.so.0\n"
+           "race:libglib-2.0.so.0\n"
+           "race:libgobject-2.0.so.0\n"
+           "race:libumockdev.so.0\n";
+}
+#endif
+
 namespace vexa::sim
 {
 
@@ -640,8 +656,10 @@ struct LoopCall {
 gboolean run_loop_call(gpointer data)
 {
     auto *call = static_cast<LoopCall *>(data);
-    (*call->fn)();
+    // The caller filled the call under its mutex: taking it here makes the
+    // hand-off through the GLib context visible to the thread sanitizer.
     std::lock_guard lock(call->m);
+    (*call->fn)();
     call->done = true;
     call->cv.notify_all();
     return G_SOURCE_REMOVE;
@@ -658,9 +676,9 @@ void Chassis::Impl::in_loop(std::function<void()> fn)
         return;
     }
     LoopCall call;
+    std::unique_lock lock(call.m);
     call.fn = &fn;
     g_main_context_invoke(context, run_loop_call, &call);
-    std::unique_lock lock(call.m);
     call.cv.wait(lock, [&] { return call.done; });
 }
 

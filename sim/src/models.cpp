@@ -36,6 +36,8 @@ constexpr int default_fan_rpm = 10000;
 
 void add_fans(Chassis &c, Chassis::Impl &impl, const FanRow (&rows)[7])
 {
+    // The loop thread polls the fans: change them only under the lock.
+    std::lock_guard lock(sim_lock());
     for (int n = 1; n <= 6; ++n) {
         std::string dir = impl.layout.sysfs_i2c + "/" + rows[n].device + "/";
         LiveFan fan;
@@ -211,7 +213,10 @@ void build_model_a(Chassis &c, Chassis::Impl &impl)
         c.write_sysfs(std::string("/sys/bus/i2c/devices/") + d + "/name", "lm75\n");
     c.write_sysfs("/sys/class/gpio/export", "");
     c.write_sysfs("/sys/class/gpio/unexport", "");
-    impl.gpio = true;
+    {
+        std::lock_guard lock(sim_lock());
+        impl.gpio = true;
+    }
     if (Chassis::switch_temperature_available())
         c.set_switch_temperature(34000);
 
@@ -374,7 +379,10 @@ void build_model_b(Chassis &c, Chassis::Impl &impl)
         c.write_sysfs(hwmon + d + "/name", "lm75\n");
     c.write_sysfs("/sys/class/gpio/export", "");
     c.write_sysfs("/sys/class/gpio/unexport", "");
-    impl.gpio = true;
+    {
+        std::lock_guard lock(sim_lock());
+        impl.gpio = true;
+    }
     if (Chassis::switch_temperature_available())
         c.set_switch_temperature(35000);
 
