@@ -56,25 +56,29 @@ int shared_pthread_mutex_init__(pthread_mutex_t *mutex)
     return result;
 }
 
-bool process_alive(uint32_t pid)
+// A signal test on a thread id reaches the thread's process while the
+// thread exists.
+bool thread_alive(uint32_t tid)
 {
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+    return ::kill(static_cast<pid_t>(tid), 0) == 0 || errno != ESRCH;
 }
 
-// First-time initialisation, safe against processes that create the same
-// new lock at the same moment: the process that claims the record (atomic
-// compare-and-swap of its id into the owner word, which starts at 0 in a new
-// segment) initialises it and writes the marker last; the others wait for
-// the marker. A claimant that died before marking is replaced. A record
-// whose marker is set is never initialised again.
+// First-time initialisation, safe against processes and threads that create
+// the same new lock at the same moment: the thread that claims the record
+// (atomic compare-and-swap of its thread id into the owner word, which starts
+// at 0 in a new segment) initialises it and writes the marker last; the
+// others wait for the marker, other threads of the same process included. A
+// claimant that died before marking is replaced; an owner word holding the
+// caller's own thread id is left from a claimant that no longer exists. A
+// record whose marker is set is never initialised again.
 void vexa_shlock_init__(shlock_record *rec, const char *fmt, va_list args)
 {
-    const auto self = static_cast<uint32_t>(::getpid());
+    const auto self = static_cast<uint32_t>(::gettid());
     for (;;) {
         if (__atomic_load_n(&rec->marker, __ATOMIC_ACQUIRE) == SHLOCK_MARKER)
             return;
         uint32_t owner = __atomic_load_n(&rec->init_owner, __ATOMIC_ACQUIRE);
-        if ((owner == 0 || (owner != self && !process_alive(owner))) &&
+        if ((owner == 0 || (owner != self && !thread_alive(owner))) &&
             __atomic_compare_exchange_n(&rec->init_owner, &owner, self, false, __ATOMIC_ACQ_REL,
                                         __ATOMIC_ACQUIRE))
             break;

@@ -25,7 +25,7 @@ HUX_BEGIN_DECLS
 typedef struct shlock_record {
     uint32_t marker;             /* SHLOCK_MARKER once initialised */
     char name[SHLOCK_NAME_SIZE]; /* at most 63 characters */
-    uint32_t init_owner;         /* process that initialises the record (alignment gap) */
+    uint32_t init_owner;         /* thread that initialises the record (alignment gap) */
     pthread_mutex_t mutex;
 } shlock_record;
 
