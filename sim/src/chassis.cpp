@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -1075,7 +1076,10 @@ void Chassis::fail_transaction(int bus, uint16_t addr, unsigned k, int err, unsi
         throw SimError("fail_transaction: k and count from 1, a positive errno");
     std::lock_guard lock(sim_lock());
     auto &f = impl_->faults[{bus, addr}];
-    f.failures.push_back({f.seen + k, f.seen + k + count - 1, err});
+    unsigned first = f.seen + k;
+    // A count that runs past the counter's range means "from then on".
+    unsigned last = count - 1 > UINT_MAX - first ? UINT_MAX : first + (count - 1);
+    f.failures.push_back({first, last, err});
 }
 
 void Chassis::set_block_count(int bus, uint16_t addr, int count)

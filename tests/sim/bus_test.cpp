@@ -14,6 +14,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace vexa::sim
@@ -301,6 +302,12 @@ TEST_F(BusTest, KthTransactionFailsAndNotAnswering)
     EXPECT_GE(i2c_smbus_read_byte_data(fd.get(), 0), 0);
     auto at = chassis->transactions(2, 0x32);
     EXPECT_EQ(at.size(), 6u);
+
+    chassis->fail_transaction(2, 0x32, 1, EIO, UINT_MAX); // from now on, for good
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_LT(i2c_smbus_read_byte_data(fd.get(), 0), 0);
+        EXPECT_EQ(errno, EIO);
+    }
 }
 
 TEST_F(BusTest, InvalidRequestsAreRefused)

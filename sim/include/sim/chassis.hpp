@@ -117,7 +117,7 @@ class Chassis
     // Nothing acknowledges this address: every transfer fails with -ENXIO.
     void set_not_answering(int bus, uint16_t addr, bool on = true);
     // The k-th transaction (1 = the next one) at this address, and the
-    // count-1 after it, fail with -err.
+    // count-1 after it, fail with -err (count UINT_MAX: every one from then on).
     void fail_transaction(int bus, uint16_t addr, unsigned k, int err, unsigned count = 1);
     // SMBus block reads at this address deliver `count` bytes (0 and more
     // than 32 fail with -EPROTO as on Linux); -1 restores the device's own count.
