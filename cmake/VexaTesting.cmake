@@ -5,8 +5,8 @@ find_program(UMOCKDEV_WRAPPER umockdev-wrapper REQUIRED)
 # vexa_gtest(<target> SOURCES <file> ... [LIBS <lib> ...] [LABELS <label> ...] [UMOCKDEV])
 # A GoogleTest program whose cases CTest lists one by one. UMOCKDEV runs the
 # program (discovery and every case) under umockdev's preload library, which
-# tests on the virtual chassis need. The label "threads" marks the programs
-# that the thread-sanitizer build runs.
+# tests on the virtual chassis need. The label "threads" (LABELS threads)
+# marks the programs that the thread-sanitizer build runs.
 function(vexa_gtest target)
   cmake_parse_arguments(T "UMOCKDEV" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
@@ -15,6 +15,11 @@ function(vexa_gtest target)
   if(T_UMOCKDEV)
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${UMOCKDEV_WRAPPER})
   endif()
-  set(labels ${target} ${T_LABELS})
+  # One label per program (discovered tests take a single label value): the
+  # program's name, or the label it was given.
+  set(labels ${target})
+  if(T_LABELS)
+    set(labels ${T_LABELS})
+  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS "${labels}")
 endfunction()
