@@ -385,6 +385,32 @@ TEST_F(BareChassisTest, DevMemIsAMappableFile)
     EXPECT_EQ(file(host)[4096], 'x');
 }
 
+TEST(ShippedScenarios, ApplyToTheirModel)
+{
+    struct Row {
+        const char *file;
+        Model model;
+    };
+    for (Row r : {Row{"eeprom-1byte.json", Model::bare}, Row{"eeprom-2byte.json", Model::bare},
+                  Row{"model-a-degraded.json", Model::a}, Row{"model-b-hot.json", Model::b}}) {
+        SCOPED_TRACE(r.file);
+        auto c = Chassis::make(r.model);
+        EXPECT_NO_THROW(apply_scenario_file(*c, std::string(SCENARIO_DIR) + "/" + r.file));
+        if (r.model == Model::a) {
+            EXPECT_EQ(c->master_cpld().get(0x08) & 0xC0, 0x80);
+            EXPECT_FALSE(c->read_sysfs("/sys/bus/i2c/devices/3-004e/temp1_input").has_value());
+        }
+        if (r.model == Model::b) {
+            EXPECT_EQ(readb(10, 0x4D, 0x01, true), -EIO);
+            EXPECT_EQ(c->device<MultiTempSensor>(10, 0x4D).get(0x01), 71);
+        }
+        if (r.model == Model::bare) {
+            int width = std::string(r.file).find("2byte") != std::string::npos ? 2 : 1;
+            EXPECT_EQ(c->device<Eeprom>(2, 0x50).address_bytes(), width);
+        }
+    }
+}
+
 TEST_F(BareChassisTest, MalformedScenariosNameTheirFault)
 {
     const char *bad[] = {
