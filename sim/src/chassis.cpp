@@ -436,7 +436,7 @@ unsigned long int_arg(UMockdevIoctlData *arg)
     return v;
 }
 
-gboolean on_ioctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user)
+gboolean handle_ioctl(UMockdevIoctlClient *client, gpointer user)
 {
     auto &bus = *static_cast<BusState *>(user);
     std::lock_guard lock(sim_lock());
@@ -497,7 +497,7 @@ gboolean on_ioctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer use
     return TRUE;
 }
 
-gboolean on_read(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user)
+gboolean handle_read(UMockdevIoctlClient *client, gpointer user)
 {
     auto &bus = *static_cast<BusState *>(user);
     std::lock_guard lock(sim_lock());
@@ -515,7 +515,7 @@ gboolean on_read(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user
     return TRUE;
 }
 
-gboolean on_write(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user)
+gboolean handle_write(UMockdevIoctlClient *client, gpointer user)
 {
     auto &bus = *static_cast<BusState *>(user);
     std::lock_guard lock(sim_lock());
@@ -544,9 +544,41 @@ void on_vanished(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user
     bus.clients.erase(client);
 }
 
+// Nothing may unwind through GLib's C frames: a request that the simulator
+// cannot serve fails with EIO, a poll that fails waits for the next tick.
+template <class Handler> gboolean guarded(UMockdevIoctlClient *client, gpointer user, Handler h)
+{
+    try {
+        return h(client, user);
+    } catch (const std::exception &e) {
+        g_warning("virtual chassis: %s", e.what());
+        umockdev_ioctl_client_complete(client, -1, EIO);
+        return TRUE;
+    }
+}
+
+gboolean on_ioctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user)
+{
+    return guarded(client, user, handle_ioctl);
+}
+
+gboolean on_read(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user)
+{
+    return guarded(client, user, handle_read);
+}
+
+gboolean on_write(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user)
+{
+    return guarded(client, user, handle_write);
+}
+
 gboolean on_timer(gpointer user)
 {
-    static_cast<Chassis::Impl *>(user)->poll_live();
+    try {
+        static_cast<Chassis::Impl *>(user)->poll_live();
+    } catch (const std::exception &e) {
+        g_warning("virtual chassis: %s", e.what());
+    }
     return G_SOURCE_CONTINUE;
 }
 
