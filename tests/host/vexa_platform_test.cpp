@@ -1,15 +1,14 @@
 // vexa-platform loads a driver library with dlopen, as the core does, into a
 // process that defines nothing of the library but the five core functions.
+#include "vexa_test/temp_dir.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -92,30 +91,11 @@ const std::vector<unsigned char> wacky_widget = {
 
 class VexaPlatformOnie : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        char dir_template[] = "/tmp/vexa-platform-test.XXXXXX";
-        ASSERT_NE(mkdtemp(dir_template), nullptr);
-        dir = dir_template;
-    }
-    void TearDown() override
-    {
-        for (const auto &f : files) {
-            unlink(f.c_str());
-        }
-        rmdir(dir.c_str());
-    }
     std::string write(const std::string &name, const std::vector<unsigned char> &bytes)
     {
-        std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char *>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        files.push_back(path);
-        return path;
+        return dir.put(name, std::string(bytes.begin(), bytes.end()));
     }
-    std::string dir;
-    std::vector<std::string> files;
+    vexa_test::TempDir dir;
 };
 
 TEST_F(VexaPlatformOnie, ShowsAPublishedImageAsTextAndJson)

@@ -5,6 +5,8 @@
 #include "x86_64_tarn_m71_q5/config.h"
 #include "x86_64_tarn_m71_q5/module.h"
 
+#include "vexa_test/buffer_stream.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,13 +16,9 @@ namespace {
 
 std::string shown_config()
 {
-    hux_pvs *buffer = hux_pvs_buffer_create();
-    int rows = x86_64_tarn_m71_q5_config_show(buffer);
-    char *text = hux_pvs_buffer_get(buffer);
-    std::string result = std::to_string(rows) + "\n" + (text != nullptr ? text : "");
-    hux_free(text);
-    hux_pvs_destroy(buffer);
-    return result;
+    vexa_test::BufferStream out;
+    int rows = x86_64_tarn_m71_q5_config_show(out.get());
+    return std::to_string(rows) + "\n" + out.text();
 }
 
 TEST(ModelAIdentity, PlatformNameVersionAndInit)
