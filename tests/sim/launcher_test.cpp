@@ -128,6 +128,25 @@ TEST(Launcher, I2cdumpOfTheSystemEepromAndAModule)
     EXPECT_NE(r.out.find("80: 11 cc 07 80"), std::string::npos) << r.out;
 }
 
+TEST(Launcher, I2csetAndI2cgetOnEepromsOfBothWidths)
+{
+    TempFile scenario(R"({"devices":[
+        {"bus":2,"address":"0x50","type":"eeprom","size":256,"address_bytes":1},
+        {"bus":2,"address":"0x51","type":"eeprom","size":65536,"address_bytes":2}]})");
+    // One-byte word address: register = word address. Two-byte: an I2C block
+    // write of [high, low, data], then the address alone and a receive byte.
+    Outcome r =
+        sim("bare",
+            "i2cset -y 2 0x50 0x10 0xab; i2cget -y 2 0x50 0x10; "
+            "i2cdump -y -r 0x10-0x1f 2 0x50 b | tail -1; "
+            "i2cset -y 2 0x51 0x00 0x10 0x5a i; i2cset -y 2 0x51 0x00 0x10; i2cget -y 2 0x51",
+            "--scenario " + scenario.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "0xab\n"
+                     "10: ab ff ff ff ff ff ff ff ff ff ff ff ff ff ff ff    ?...............\n"
+                     "0x5a\n");
+}
+
 TEST(Launcher, PmbusWordsWithPec)
 {
     Outcome r = sim("a", "i2cset -y 6 0x59 0x3b 0x0064 wp; i2cget -y 6 0x59 0x3b wp; "
