@@ -21,37 +21,13 @@
 #include "vexa/file.h"
 #include "vexa/status.h"
 
-namespace fs = std::filesystem;
 using vexalib_test::LogCapture;
 
 namespace
 {
 
-class FileTest : public ::testing::Test
+class FileTest : public vexalib_test::FileFixture
 {
-  protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/vexalib-file-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string put(const std::string &name, const std::string &content)
-    {
-        std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
-    std::string contents(const std::string &path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    std::string dir;
-    LogCapture log;
 };
 
 TEST_F(FileTest, ReadTakesTheFormattedPathAndOneRead)

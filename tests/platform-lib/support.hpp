@@ -14,93 +14,36 @@
 #include "hux/log.h"
 #include "hux/pvs.h"
 #include "vexa/vexalib.h"
+#include "vexa_test/buffer_stream.hpp"
+#include "vexa_test/log_capture.hpp"
+#include "vexa_test/temp_dir.hpp"
 
 namespace vexalib_test
 {
 
-// Redirects the vexalib log object into memory for the life of the object:
-// no time stamp, every flag on, each line kept with its flag.
-class LogCapture
+// The vexalib log object redirected into memory for the life of the object.
+class LogCapture : public vexa_test::LogCapture
 {
   public:
-    struct Line {
-        int flag;
-        std::string text;
-    };
-
-    LogCapture()
-    {
-        hux_log &log = __hux_log_vexalib__;
-        saved_options_ = log.options;
-        saved_flags_ = log.common_flags;
-        saved_logf_ = log.logf;
-        saved_cookie_ = log.logf_cookie;
-        log.options = 0;
-        log.common_flags = 0x3FFFFu;
-        log.logf = &LogCapture::sink;
-        log.logf_cookie = this;
-    }
-    ~LogCapture()
-    {
-        hux_log &log = __hux_log_vexalib__;
-        log.options = saved_options_;
-        log.common_flags = saved_flags_;
-        log.logf = saved_logf_;
-        log.logf_cookie = saved_cookie_;
-    }
-    LogCapture(const LogCapture &) = delete;
-    LogCapture &operator=(const LogCapture &) = delete;
-
-    const std::vector<Line> &lines() const { return lines_; }
-    void clear() { lines_.clear(); }
-    std::string text() const
-    {
-        std::string all;
-        for (const Line &l : lines_)
-            all += l.text;
-        return all;
-    }
-    // The first line holding the text, or null.
-    const Line *find(const std::string &needle) const
-    {
-        for (const Line &l : lines_)
-            if (l.text.find(needle) != std::string::npos)
-                return &l;
-        return nullptr;
-    }
-
-  private:
-    static void sink(void *cookie, int flag, const char *line)
-    {
-        static_cast<LogCapture *>(cookie)->lines_.push_back({flag, line});
-    }
-
-    std::vector<Line> lines_;
-    uint32_t saved_options_;
-    uint32_t saved_flags_;
-    hux_log_f saved_logf_;
-    void *saved_cookie_;
+    LogCapture() : vexa_test::LogCapture(__hux_log_vexalib__) {}
 };
 
-// A buffer stream; text() joins what was printed into it.
-class BufferStream
-{
-  public:
-    BufferStream() : pvs_(hux_pvs_buffer_create()) {}
-    ~BufferStream() { hux_pvs_destroy(pvs_); }
-    BufferStream(const BufferStream &) = delete;
-    BufferStream &operator=(const BufferStream &) = delete;
-    hux_pvs *get() const { return pvs_; }
-    std::string text() const
-    {
-        char *s = hux_pvs_buffer_get(pvs_);
-        std::string out = s != nullptr ? s : "";
-        hux_free(s);
-        return out;
-    }
+using vexa_test::BufferStream;
 
-  private:
-    hux_pvs *pvs_;
+// A private directory with the library's log captured, for tests of the
+// functions that take file paths.
+class FileFixture : public ::testing::Test
+{
+  protected:
+    std::string put(const std::string &name, const std::string &content)
+    {
+        return tmp.put(name, content);
+    }
+    static std::string contents(const std::string &path) { return vexa_test::TempDir::read(path); }
+
+    vexa_test::TempDir tmp;
+    const std::string dir = tmp.path();
+    LogCapture log;
 };
 
 // Number of open descriptors of the process (no /proc needed).
