@@ -9,40 +9,13 @@
 
 #include "hux/memory.h"
 #include "hux/pvs.h"
+#include "vexa_test/buffer_stream.hpp"
 
 namespace coretest
 {
 
 // A buffer stream owned by the test.
-class buffer_stream
-{
-  public:
-    buffer_stream() : pvs_(hux_pvs_buffer_create()) {}
-    ~buffer_stream() { hux_pvs_destroy(pvs_); }
-    buffer_stream(const buffer_stream &) = delete;
-    buffer_stream &operator=(const buffer_stream &) = delete;
-
-    hux_pvs *get() const { return pvs_; }
-    // Everything printed so far, joined.
-    std::string text() const
-    {
-        char *joined = hux_pvs_buffer_get(pvs_);
-        std::string out = joined != nullptr ? joined : "";
-        hux_free(joined);
-        return out;
-    }
-    // The printed parts, one per chunk.
-    std::vector<std::string> parts() const
-    {
-        std::vector<std::string> out;
-        while (const char *chunk = hux_pvs_buffer_iterate(pvs_, nullptr))
-            out.emplace_back(chunk);
-        return out;
-    }
-
-  private:
-    hux_pvs *pvs_;
-};
+using buffer_stream = vexa_test::BufferStream;
 
 // A stream that records every format handed to it (and what the standard
 // formatter makes of it), to see how the print engine cut a format.
