@@ -120,9 +120,14 @@ struct Chassis::Impl {
     std::shared_ptr<CpldRegisters> cpld(uint16_t addr) const;
 };
 
-// Model builders (model_a.cpp, model_b.cpp) and unit changes.
+// Connects the i2c-dev request handlers of a bus (i2c_dev.cpp).
+void connect_bus_handlers(BusState &bus);
+// Sets up the private mount namespace of the switch temperature file once
+// (switch_temperature.cpp); call it before the process starts threads.
+void prepare_switch_temperature();
+
+// Model builders (models.cpp) and unit changes.
 void build_model_a(Chassis &chassis, Chassis::Impl &impl);
 void build_model_b(Chassis &chassis, Chassis::Impl &impl);
-void update_module_presence(Chassis::Impl &impl);
 
 } // namespace vexa::sim

@@ -221,7 +221,8 @@ void build_model_a(Chassis &c, Chassis::Impl &impl)
         c.set_switch_temperature(34000);
 
     Chassis::Impl *ip = &impl;
-    impl.set_temperature = [ip, &c](int sensor, int mdeg) {
+    // Sensor 1 is the hotter of two cores: the other core reads 2 degrees less.
+    impl.set_temperature = [&c](int sensor, int mdeg) {
         if (sensor == 1) {
             c.write_sysfs("/sys/devices/platform/coretemp.0/temp2_input",
                           std::to_string(mdeg - 2000) + "\n");
@@ -232,7 +233,6 @@ void build_model_a(Chassis &c, Chassis::Impl &impl)
         } else {
             throw SimError("model A has no thermal sensor " + std::to_string(sensor));
         }
-        (void)ip;
     };
     impl.port_type = [](int port) { return port < 48 ? ModuleType::sfp : ModuleType::qsfp; };
     impl.refresh_modules = [ip, slave, master] {
