@@ -17,6 +17,10 @@ function(vexa_gtest target)
   endif()
   # One label per program (discovered tests take a single label value): the
   # program's name, or the label it was given.
+  list(LENGTH T_LABELS label_count)
+  if(label_count GREATER 1)
+    message(FATAL_ERROR "vexa_gtest(${target}): one label only, got '${T_LABELS}'")
+  endif()
   set(labels ${target})
   if(T_LABELS)
     set(labels ${T_LABELS})
