@@ -25,7 +25,7 @@ TEST(HuxConfig, LookupByExactName)
 TEST(HuxConfig, ShowPrintsTheTwentyTwoRowsInOrder)
 {
     ext_test::BufferStream out;
-    EXPECT_EQ(hux_config_show(out.pvs()), 22);
+    EXPECT_EQ(hux_config_show(out.get()), 22);
     const auto lines = ext_test::lines_of(out.text());
     ASSERT_EQ(lines.size(), 22u);
     EXPECT_EQ(lines.front(), "HUX_CONFIG_INCLUDE_LOGGING = 1");
@@ -42,7 +42,7 @@ TEST(ZubConfig, TableOfTheFormatterDefaults)
     EXPECT_STREQ(zub_config_lookup("ZUB_CONFIG_LOG_BITS_DEFAULT"), "HUX_LOG_BITS_DEFAULT");
     EXPECT_EQ(zub_config_lookup("ZUB_CONFIG_NOT_THERE"), nullptr);
     ext_test::BufferStream out;
-    EXPECT_EQ(zub_config_show(out.pvs()), 12);
+    EXPECT_EQ(zub_config_show(out.get()), 12);
     const auto lines = ext_test::lines_of(out.text());
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines.front(), "ZUB_CONFIG_INCLUDE_LOGGING = 1");

@@ -19,32 +19,13 @@
 #include "hux/memory.h"
 #include "hux/printf.h"
 #include "hux/pvs.h"
+#include "vexa_test/buffer_stream.hpp"
+#include "vexa_test/temp_dir.hpp"
 
 namespace ext_test
 {
 
-// A buffer stream that hands back what was printed on it.
-class BufferStream
-{
-  public:
-    BufferStream() : pvs_(hux_pvs_buffer_create()) {}
-    ~BufferStream() { hux_pvs_destroy(pvs_); }
-    BufferStream(const BufferStream &) = delete;
-    BufferStream &operator=(const BufferStream &) = delete;
-
-    hux_pvs *pvs() const { return pvs_; }
-    std::string text() const
-    {
-        char *joined = hux_pvs_buffer_get(pvs_);
-        std::string s = joined != nullptr ? joined : "";
-        hux_free(joined);
-        return s;
-    }
-    void clear() { hux_pvs_buffer_reset(pvs_); }
-
-  private:
-    hux_pvs *pvs_;
-};
+using vexa_test::BufferStream;
 
 // hux_printf into a string.
 inline std::string format(const char *fmt, ...)
@@ -52,7 +33,7 @@ inline std::string format(const char *fmt, ...)
     BufferStream out;
     va_list ap;
     va_start(ap, fmt);
-    hux_vprintf(out.pvs(), fmt, ap);
+    hux_vprintf(out.get(), fmt, ap);
     va_end(ap);
     return out.text();
 }
@@ -66,33 +47,7 @@ class RuntimeTest : public ::testing::Test
     void TearDown() override { __hux_module_denit__(); }
 };
 
-// A private directory, removed with its files at the end.
-class TempDir
-{
-  public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/hux-ext-XXXXXX";
-        const char *dir = mkdtemp(tmpl);
-        path_ = dir != nullptr ? dir : "";
-    }
-    ~TempDir()
-    {
-        if (!path_.empty()) {
-            std::string cmd = "rm -rf '" + path_ + "'";
-            if (system(cmd.c_str()) != 0) {
-                fprintf(stderr, "could not remove %s\n", path_.c_str());
-            }
-        }
-    }
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::string &path() const { return path_; }
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+using vexa_test::TempDir;
 
 inline bool file_exists(const std::string &path)
 {

@@ -34,7 +34,7 @@ TEST(LogShow, ListsOptionsAndFlagsByName)
     log.common_flags = 0x5;     // msg, error
     log.custom_flags = 1u << 3; // beta
     ext_test::BufferStream out;
-    hux_log_show(&log, out.pvs());
+    hux_log_show(&log, out.get());
     EXPECT_EQ(out.text(), "name: ext_show\n"
                           "dest: {stderr}\n"
                           "enabled options: enable timestamp \n"
@@ -52,7 +52,7 @@ TEST(LogShow, NothingToListSaysNone)
     log.options = 0;
     log.common_flags = 0x3FFFF;
     ext_test::BufferStream out;
-    hux_log_show(&log, out.pvs());
+    hux_log_show(&log, out.get());
     EXPECT_EQ(out.text(), "name: ext_none\n"
                           "dest: {stderr}\n"
                           "enabled options: none.\n"
@@ -64,7 +64,7 @@ TEST(LogShow, NothingToListSaysNone)
     out.clear();
     log.options = 0xF;
     log.common_flags = 0;
-    hux_log_show(&log, out.pvs());
+    hux_log_show(&log, out.get());
     EXPECT_NE(out.text().find("disabled options: none. \n"), std::string::npos);
     EXPECT_NE(out.text().find("enabled: none.\n"), std::string::npos);
 }
@@ -164,8 +164,8 @@ TEST(LogOutput, PvsAndOutputFunction)
     hux_log log = make_log("ext_out");
     ext_test::BufferStream out;
     EXPECT_EQ(hux_log_pvs_get(&log), hux_pvs_stderr);
-    EXPECT_EQ(hux_log_pvs_set(&log, out.pvs()), static_cast<void *>(hux_pvs_stderr));
-    EXPECT_EQ(hux_log_pvs_get(&log), out.pvs());
+    EXPECT_EQ(hux_log_pvs_set(&log, out.get()), static_cast<void *>(hux_pvs_stderr));
+    EXPECT_EQ(hux_log_pvs_get(&log), out.get());
     EXPECT_STREQ(log.destination, "{stderr}") << "pvs_set leaves the destination text";
     log.options = 0;
     hux_log_common(&log, HUX_LOG_FLAG_ERROR, nullptr, 0, "f", "file.c", 1, "[ext] bad %d", 7);
@@ -182,7 +182,7 @@ TEST(LogOutput, PvsAndOutputFunction)
     EXPECT_EQ(cookie, &seen);
     hux_log_common(&log, HUX_LOG_FLAG_WARN, nullptr, 0, "f", "file.c", 1, "[ext] careful");
     EXPECT_EQ(seen, "3:[ext] careful\n");
-    EXPECT_EQ(hux_log_pvs_set(nullptr, out.pvs()), nullptr);
+    EXPECT_EQ(hux_log_pvs_set(nullptr, out.get()), nullptr);
 }
 
 // The registry keeps its logs for the life of the process.
@@ -205,9 +205,9 @@ TEST(LogAll, AppliesToEveryRegisteredLog)
     EXPECT_EQ(hux_log_option_get(&registered_a, HUX_LOG_OPTION_FUNC), 1);
     EXPECT_EQ(hux_log_option_name_set_all("file_line", 1), 0);
     EXPECT_EQ(hux_log_option_name_get(&registered_b, "file_line"), 1);
-    EXPECT_EQ(hux_log_pvs_set_all(out.pvs()), 0);
-    EXPECT_EQ(hux_log_pvs_get(&registered_a), out.pvs());
-    EXPECT_EQ(hux_log_pvs_get(&registered_b), out.pvs());
+    EXPECT_EQ(hux_log_pvs_set_all(out.get()), 0);
+    EXPECT_EQ(hux_log_pvs_get(&registered_a), out.get());
+    EXPECT_EQ(hux_log_pvs_get(&registered_b), out.get());
     std::string seen;
     EXPECT_EQ(hux_logf_set_all("{capture}", capture_logf, &seen), 0);
     EXPECT_STREQ(registered_a.destination, "{capture}");

@@ -31,7 +31,7 @@ class SparseTest : public ext_test::RuntimeTest
         return storage_.data();
     }
     std::string said() { return out_.text(); }
-    hux_pvs *pvs() { return out_.pvs(); }
+    hux_pvs *pvs() { return out_.get(); }
 
     ext_test::BufferStream out_;
     std::vector<char *> storage_;

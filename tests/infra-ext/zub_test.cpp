@@ -17,7 +17,7 @@ class ZubTest : public ext_test::RuntimeTest
     void SetUp() override
     {
         RuntimeTest::SetUp();
-        ASSERT_EQ(zub_init(&zub_, out_.pvs()), 0);
+        ASSERT_EQ(zub_init(&zub_, out_.get()), 0);
     }
     std::string text() { return out_.text(); }
 
@@ -27,7 +27,7 @@ class ZubTest : public ext_test::RuntimeTest
 
 TEST_F(ZubTest, InitialValues)
 {
-    EXPECT_EQ(zub_.pvs, out_.pvs());
+    EXPECT_EQ(zub_.pvs, out_.get());
     EXPECT_EQ(zub_.level, 2);
     EXPECT_EQ(zub_.indent_factor, 4);
     EXPECT_STREQ(zub_.push_string, " = {");
@@ -40,7 +40,7 @@ TEST_F(ZubTest, InitialValues)
 
 TEST_F(ZubTest, InitRefusesEmptyArguments)
 {
-    EXPECT_EQ(zub_init(nullptr, out_.pvs()), -1);
+    EXPECT_EQ(zub_init(nullptr, out_.get()), -1);
     zub_object other = zub_;
     other.level = 9;
     EXPECT_EQ(zub_init(&other, nullptr), -1);
@@ -75,7 +75,7 @@ TEST_F(ZubTest, CalleeFormatterFromTheEmbeddedStreamGoesOnAtTheCallersLevel)
     zub_object callee;
     EXPECT_EQ(zub_init(&callee, &zub_.inherit_pvs), 1);
     EXPECT_EQ(callee.level, 4);
-    EXPECT_EQ(callee.pvs, out_.pvs());
+    EXPECT_EQ(callee.pvs, out_.get());
     EXPECT_EQ(callee.inherit_pvs.object.cookie, &callee);
     out_.clear();
     zub_iprintf(&callee, "deep");
@@ -93,7 +93,7 @@ TEST_F(ZubTest, CallingTheEmbeddedOutputFunctionLogsTwoInternalMessages)
 {
     __zub_module_init__();
     ext_test::BufferStream log;
-    void *previous = hux_log_pvs_set(&__hux_log_zub__, log.pvs());
+    void *previous = hux_log_pvs_set(&__hux_log_zub__, log.get());
     const uint32_t options = __hux_log_zub__.options;
     __hux_log_zub__.options = 0;
     va_list none;
