@@ -23,11 +23,26 @@ int dev_mux_channels_deselect__(const i2c_device_record *dev, uint32_t options)
     return vexa_i2c_dev_mux_channels_deselect(dev);
 }
 
-// After a successful bus operation: the deselection's failure replaces the
-// result.
-int finish(const i2c_device_record *dev, uint32_t options, int result)
+// Selects the device's path, runs the bus operation and deselects the path.
+// A failed operation is reported under the operation's name, as coming from
+// the exported function that asked for it, and leaves the path selected;
+// after a successful one, a failed deselection replaces the result.
+template <typename Operation>
+int on_device__(const i2c_device_record *dev, uint32_t options, const char *caller,
+                const char *what, Operation op)
 {
-    int rv = dev_mux_channels_deselect__(dev, options);
+    int rv = dev_mux_channels_select__(dev, options);
+    if (rv < 0)
+        return rv;
+    int result = op();
+    if (result < 0) {
+        const int saved_errno = errno;
+        hux_log_common(&__hux_log_vexalib__, HUX_LOG_FLAG_ERROR, nullptr, 0, caller, HUX_FILE_NAME,
+                       __LINE__, "[vexalib] Device %s: %s() failed: %d", dev->name, what, result);
+        errno = saved_errno;
+        return result;
+    }
+    rv = dev_mux_channels_deselect__(dev, options);
     return rv < 0 ? rv : result;
 }
 
@@ -38,85 +53,47 @@ extern "C" {
 HUX_API int vexa_i2c_dev_read(const i2c_device_record *dev, uint8_t offset, int size, uint8_t *dst,
                               uint32_t options)
 {
-    int rv = dev_mux_channels_select__(dev, options);
-    if (rv < 0)
-        return rv;
-    rv = (options & I2C_OPT_BLOCK_READ)
-             ? vexa_i2c_block_read(dev->bus, dev->address, offset, size, dst, options)
-             : vexa_i2c_read(dev->bus, dev->address, offset, size, dst, options);
-    if (rv < 0) {
-        VEXALIB_ERROR("Device %s: read() failed: %d", dev->name, rv);
-        return rv;
-    }
-    return finish(dev, options, rv);
+    return on_device__(dev, options, __func__, "read", [&] {
+        return (options & I2C_OPT_BLOCK_READ)
+                   ? vexa_i2c_block_read(dev->bus, dev->address, offset, size, dst, options)
+                   : vexa_i2c_read(dev->bus, dev->address, offset, size, dst, options);
+    });
 }
 
 HUX_API int vexa_i2c_dev_write(const i2c_device_record *dev, uint8_t offset, int size,
                                const uint8_t *src, uint32_t options)
 {
-    int rv = dev_mux_channels_select__(dev, options);
-    if (rv < 0)
-        return rv;
-    rv = vexa_i2c_write(dev->bus, dev->address, offset, size, src, options);
-    if (rv < 0) {
-        VEXALIB_ERROR("Device %s: write() failed: %d", dev->name, rv);
-        return rv;
-    }
-    return finish(dev, options, rv);
+    return on_device__(dev, options, __func__, "write", [&] {
+        return vexa_i2c_write(dev->bus, dev->address, offset, size, src, options);
+    });
 }
 
 HUX_API int vexa_i2c_dev_readb(const i2c_device_record *dev, uint8_t offset, uint32_t options)
 {
-    int rv = dev_mux_channels_select__(dev, options);
-    if (rv < 0)
-        return rv;
-    rv = vexa_i2c_readb(dev->bus, dev->address, offset, options);
-    if (rv < 0) {
-        VEXALIB_ERROR("Device %s: readb() failed: %d", dev->name, rv);
-        return rv;
-    }
-    return finish(dev, options, rv);
+    return on_device__(dev, options, __func__, "readb",
+                       [&] { return vexa_i2c_readb(dev->bus, dev->address, offset, options); });
 }
 
 HUX_API int vexa_i2c_dev_writeb(const i2c_device_record *dev, uint8_t offset, uint8_t value,
                                 uint32_t options)
 {
-    int rv = dev_mux_channels_select__(dev, options);
-    if (rv < 0)
-        return rv;
-    rv = vexa_i2c_writeb(dev->bus, dev->address, offset, value, options);
-    if (rv < 0) {
-        VEXALIB_ERROR("Device %s: writeb() failed: %d", dev->name, rv);
-        return rv;
-    }
-    return finish(dev, options, rv);
+    return on_device__(dev, options, __func__, "writeb", [&] {
+        return vexa_i2c_writeb(dev->bus, dev->address, offset, value, options);
+    });
 }
 
 HUX_API int vexa_i2c_dev_readw(const i2c_device_record *dev, uint8_t offset, uint32_t options)
 {
-    int rv = dev_mux_channels_select__(dev, options);
-    if (rv < 0)
-        return rv;
-    rv = vexa_i2c_readw(dev->bus, dev->address, offset, options);
-    if (rv < 0) {
-        VEXALIB_ERROR("Device %s: readw() failed: %d", dev->name, rv);
-        return rv;
-    }
-    return finish(dev, options, rv);
+    return on_device__(dev, options, __func__, "readw",
+                       [&] { return vexa_i2c_readw(dev->bus, dev->address, offset, options); });
 }
 
 HUX_API int vexa_i2c_dev_writew(const i2c_device_record *dev, uint8_t offset, uint16_t value,
                                 uint32_t options)
 {
-    int rv = dev_mux_channels_select__(dev, options);
-    if (rv < 0)
-        return rv;
-    rv = vexa_i2c_writew(dev->bus, dev->address, offset, value, options);
-    if (rv < 0) {
-        VEXALIB_ERROR("Device %s: writew() failed: %d", dev->name, rv);
-        return rv;
-    }
-    return finish(dev, options, rv);
+    return on_device__(dev, options, __func__, "writew", [&] {
+        return vexa_i2c_writew(dev->bus, dev->address, offset, value, options);
+    });
 }
 
 } // extern "C"
