@@ -243,6 +243,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "vexa-platform: unknown command '%s'\n", command.c_str());
         usage(stderr);
     }
+    // The runtime's shutdown gives back what its start-up registered.
+    if (auto runtime_denit = driver.function<void (*)()>("__hux_module_denit__")) {
+        runtime_denit();
+    }
     vexa::host::set_active_driver(nullptr);
     return status;
 }
