@@ -9,6 +9,7 @@
 #include <linux/i2c.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 
@@ -377,6 +378,8 @@ gboolean handle_ioctl(UMockdevIoctlClient *client, gpointer user)
         break;
     case I2C_RETRIES:
     case I2C_TIMEOUT:
+        if (int_arg(arg) > INT_MAX)
+            rc = -EINVAL;
         break;
     case I2C_FUNCS: {
         GError *error = nullptr;
@@ -413,6 +416,11 @@ gboolean handle_read(UMockdevIoctlClient *client, gpointer user)
 {
     auto &bus = *static_cast<BusState *>(user);
     std::lock_guard lock(sim_lock());
+    // Plain transfers need an adapter that does I2C messages (i2c_transfer).
+    if ((bus.funcs & I2C_FUNC_I2C) == 0) {
+        umockdev_ioctl_client_complete(client, -1, EOPNOTSUPP);
+        return TRUE;
+    }
     ClientState &cs = bus.clients[client];
     UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(client);
     std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(arg->data_len), max_transfer);
@@ -431,6 +439,11 @@ gboolean handle_write(UMockdevIoctlClient *client, gpointer user)
 {
     auto &bus = *static_cast<BusState *>(user);
     std::lock_guard lock(sim_lock());
+    // Plain transfers need an adapter that does I2C messages (i2c_transfer).
+    if ((bus.funcs & I2C_FUNC_I2C) == 0) {
+        umockdev_ioctl_client_complete(client, -1, EOPNOTSUPP);
+        return TRUE;
+    }
     ClientState &cs = bus.clients[client];
     UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(client);
     std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(arg->data_len), max_transfer);

@@ -66,11 +66,24 @@ double PmbusPsu::linear11_decode(uint16_t word)
     return std::ldexp(static_cast<double>(mantissa), exponent);
 }
 
+uint16_t PmbusPsu::fan_speed_word(int rpm)
+{
+    // The supply reports its fan speed with an unsigned mantissa, so full
+    // speed is exact: 18000 = 1125 x 2^4.
+    unsigned value = rpm < 0 ? 0u : static_cast<unsigned>(rpm);
+    for (unsigned exponent = 0; exponent <= 15; ++exponent) {
+        unsigned m = (value + (1u << exponent) / 2) >> exponent;
+        if (m <= 0x7FF)
+            return static_cast<uint16_t>((exponent << 11) | m);
+    }
+    return 0x7FFF;
+}
+
 std::vector<uint8_t> PmbusPsu::response(uint8_t command) const
 {
     if (command == READ_FAN_SPEED_1) {
-        uint16_t w = raw_speed_ >= 0 ? static_cast<uint16_t>(raw_speed_)
-                                     : linear11_encode(static_cast<double>(fan_rpm()));
+        uint16_t w =
+            raw_speed_ >= 0 ? static_cast<uint16_t>(raw_speed_) : fan_speed_word(fan_rpm());
         return {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)};
     }
     if (command == FAN_COMMAND_1) {

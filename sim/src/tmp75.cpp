@@ -30,11 +30,17 @@ int Tmp75Sensor::write(std::span<const uint8_t> bytes, const Access &)
 int Tmp75Sensor::read(std::span<uint8_t> out, const Access &)
 {
     std::lock_guard lock(sim_lock());
+    // Resolution bits R1 R0 (6:5) of the configuration: 9 to 12 valid bits
+    // of the temperature word, the bits below them read 0.
+    unsigned resolution = (regs_[1] >> 5) & 0x03;
+    uint16_t temperature_mask = static_cast<uint16_t>(0xFFFFu << (7 - resolution));
     for (auto &b : out) {
         if (pointer_ == 1) {
             b = static_cast<uint8_t>(regs_[1]);
         } else {
-            b = static_cast<uint8_t>(byte_ % 2 == 0 ? regs_[pointer_] >> 8 : regs_[pointer_]);
+            uint16_t value = pointer_ == 0 ? static_cast<uint16_t>(regs_[0] & temperature_mask)
+                                           : regs_[pointer_];
+            b = static_cast<uint8_t>(byte_ % 2 == 0 ? value >> 8 : value);
             ++byte_;
         }
     }

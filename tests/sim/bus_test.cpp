@@ -105,6 +105,11 @@ TEST_F(BusTest, FunctionalityAndUnsupportedTransactions)
     ASSERT_EQ(fd.slave(0x50), 0);
     EXPECT_LT(i2c_smbus_read_word_data(fd.get(), 0), 0);
     EXPECT_EQ(errno, EOPNOTSUPP);
+    uint8_t byte = 0;
+    EXPECT_LT(::read(fd.get(), &byte, 1), 0); // plain transfers need I2C_FUNC_I2C
+    EXPECT_EQ(errno, EOPNOTSUPP);
+    EXPECT_LT(::write(fd.get(), &byte, 1), 0);
+    EXPECT_EQ(errno, EOPNOTSUPP);
     EXPECT_TRUE(chassis->transactions().empty()); // refused before the wire
     EXPECT_GE(i2c_smbus_read_byte_data(fd.get(), 0), 0);
 }
@@ -326,6 +331,9 @@ TEST_F(BusTest, InvalidRequestsAreRefused)
     EXPECT_EQ(errno, EINVAL);
     EXPECT_LT(::ioctl(fd.get(), 0x07FF, big), 0);
     EXPECT_EQ(errno, ENOTTY);
+    EXPECT_EQ(::ioctl(fd.get(), I2C_TIMEOUT, 100UL), 0);
+    EXPECT_LT(::ioctl(fd.get(), I2C_RETRIES, static_cast<unsigned long>(INT_MAX) + 1), 0);
+    EXPECT_EQ(errno, EINVAL);
     EXPECT_TRUE(chassis->transactions().empty());
 }
 

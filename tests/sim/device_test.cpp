@@ -189,10 +189,8 @@ TEST_F(DeviceTest, PsuFanFollowsCommandedDutyWithPec)
     int fd = open_at(0x59, true);
     EXPECT_EQ(i2c_smbus_write_word_data(fd, PmbusPsu::FAN_COMMAND_1, 100), 0);
     EXPECT_EQ(psu->fan_command(), 100);
-    int word = i2c_smbus_read_word_data(fd, PmbusPsu::READ_FAN_SPEED_1);
-    ASSERT_GE(word, 0);
-    // 18000 RPM has no exact LINEAR11 form: the nearest is 563 x 2^5.
-    EXPECT_DOUBLE_EQ(PmbusPsu::linear11_decode(static_cast<uint16_t>(word)), 18016.0);
+    // Full speed as the supply reports it: mantissa 1125 (unsigned), exponent 4.
+    EXPECT_EQ(i2c_smbus_read_word_data(fd, PmbusPsu::READ_FAN_SPEED_1), 0x2465);
     EXPECT_TRUE(chassis->transactions().back().pec);
 
     open_at(0x59, false);
@@ -221,6 +219,19 @@ TEST(Linear11, EncodesWithTheSmallestFittingExponent)
     }
 }
 
+TEST(FanSpeedWord, UnsignedMantissaWithTheSmallestExponent)
+{
+    struct Row {
+        int rpm;
+        uint16_t word;
+    };
+    for (Row r : {Row{18000, 0x2465}, Row{7200, 0x1708}, Row{2047, 0x07FF}, Row{2048, 0x0C00},
+                  Row{0, 0x0000}}) {
+        SCOPED_TRACE(r.rpm);
+        EXPECT_EQ(PmbusPsu::fan_speed_word(r.rpm), r.word);
+    }
+}
+
 // ---- temperature sensors
 
 TEST_F(DeviceTest, Tmp75SendsTheHighByteFirst)
@@ -234,6 +245,23 @@ TEST_F(DeviceTest, Tmp75SendsTheHighByteFirst)
     EXPECT_EQ(t->config(), 0x60);
     EXPECT_EQ(i2c_smbus_write_word_data(fd, 0, 0), 0); // the temperature is read-only
     EXPECT_EQ(t->temperature(), 25500);
+}
+
+TEST_F(DeviceTest, Tmp75ResolutionFollowsTheConfiguration)
+{
+    auto t = std::make_shared<Tmp75Sensor>();
+    t->set_raw(0x19F0); // 25.9375 degrees
+    chassis->add_device(2, 0x4D, t);
+    int fd = open_at(0x4D);
+    struct Row {
+        uint8_t config;
+        int word; // as read: low byte first on the wire
+    };
+    for (Row r : {Row{0x00, 0x8019}, Row{0x20, 0xC019}, Row{0x40, 0xE019}, Row{0x60, 0xF019}}) {
+        SCOPED_TRACE(r.config);
+        ASSERT_EQ(i2c_smbus_write_byte_data(fd, 1, r.config), 0);
+        EXPECT_EQ(i2c_smbus_read_word_data(fd, 0), r.word);
+    }
 }
 
 TEST_F(DeviceTest, MultiSensorRegistersInWholeDegrees)

@@ -132,7 +132,9 @@ class CpldRegisters : public Device
 };
 
 // PMBus power supply (control part): commands are the register numbers.
-// READ_FAN_SPEED_1 (0x90) reads the fan speed as LINEAR11; FAN_COMMAND_1
+// READ_FAN_SPEED_1 (0x90) reads the fan speed in the supply's own LINEAR11
+// form: exponent 0..15 and an unsigned 11-bit mantissa, the smallest exponent
+// that fits (18000 RPM reads 0x2465, 1125 x 2^4); FAN_COMMAND_1
 // (0x3B) takes a duty in percent, which the fan follows (speed = duty x
 // maximum / 100) unless a fixed speed is set. The supply requires packet
 // error checking: a command written without PEC is refused (-EIO) and not
@@ -171,6 +173,8 @@ class PmbusPsu : public Device
     // mantissa. encode picks the smallest exponent whose mantissa fits.
     static uint16_t linear11_encode(double value);
     static double linear11_decode(uint16_t word);
+    // The fan-speed word: unsigned mantissa 0..2047, exponent 0..15.
+    static uint16_t fan_speed_word(int rpm);
 
   private:
     std::vector<uint8_t> response(uint8_t command) const;
@@ -189,7 +193,8 @@ class PmbusPsu : public Device
 
 // 12-bit digital temperature sensor of the TMP75/LM75 family: pointer register
 // 0 temperature (word, high byte first, 1/16 degree in bits 15..4), 1
-// configuration (byte; 0x60 selects 12-bit resolution), 2 T_low and 3 T_high.
+// configuration (byte; bits 6:5 the resolution, 9 bits at power-up, 0x60 for
+// 12 bits: the temperature bits below it read 0), 2 T_low and 3 T_high.
 class Tmp75Sensor : public Device
 {
   public:
