@@ -33,9 +33,9 @@ bool is_conversion__(char c)
 // Steps args past the arguments that the standard formatter took for one
 // printed part. A part normally holds one conversion, but an unrecognised
 // conversion (%m, %S, ...) runs on to the next conversion character, so a
-// part may hold several specifications and literal text with stars or
+// part may hold several conversions and literal text with stars or
 // letters of the conversion set in it ("%m (code %d)" is cut after its "c").
-// Each specification is therefore read as the formatter reads it: a star in
+// Each conversion is therefore read as the formatter reads it: a star in
 // its width or precision takes an int, its length modifier and conversion
 // character say what else it takes; literal text takes nothing.
 void pull_format_argument__(const char *part, va_list *args)
