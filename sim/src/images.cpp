@@ -244,7 +244,7 @@ std::vector<uint8_t> sff8636(const ModuleIdentity &id, int temperature_millidegr
     m[191] = checksum(m, 128, 190);
     put_text(m, 196, 16, id.serial, ' ');
     put_text(m, 212, 8, "260614  ", ' ');
-    m[220] = 0x0C; // temperature and voltage monitoring
+    m[220] = 0x3C; // temperature, Vcc, average RX power and TX power monitored
     m[223] = checksum(m, 192, 222);
     return m;
 }

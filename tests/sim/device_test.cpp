@@ -371,6 +371,7 @@ TEST(Images, ModuleMemoriesCarryValidCheckCodes)
     EXPECT_EQ(q[0], 0x11);
     EXPECT_EQ(q[191], sum(q, 128, 190));
     EXPECT_EQ(q[223], sum(q, 192, 222));
+    EXPECT_EQ(q[220], 0x3C); // temperature, Vcc, average RX power, TX power monitored
     EXPECT_EQ(std::string(q.begin() + 148, q.begin() + 159), "TARN OPTICS");
 }
 
