@@ -151,7 +151,7 @@ TEST(Launcher, PmbusWordsWithPec)
 {
     Outcome r = sim("a", "i2cset -y 6 0x59 0x3b 0x0064 wp; i2cget -y 6 0x59 0x3b wp; "
                          "i2cget -y 6 0x59 0x90 wp; i2cset -y 6 0x59 0x3b 0x0028 w");
-    EXPECT_EQ(r.out, "0x0064\n0x2a33\nError: Write failed\n"); // 563 x 2^5 RPM
+    EXPECT_EQ(r.out, "0x0064\n0x2465\nError: Write failed\n"); // 1125 x 2^4 RPM
 }
 
 // Two-byte and one-byte EEPROMs at bus 2, address 0x50, with plain transfers
