@@ -6,7 +6,8 @@
 #include "vexa/core.h"
 #include "vexa/status.h"
 
-namespace {
+namespace
+{
 
 template <typename F, typename... Args> int forward(const char *name, Args... args)
 {

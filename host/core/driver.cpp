@@ -1,6 +1,7 @@
 #include "driver.hpp"
 
-namespace vexa::host {
+namespace vexa::host
+{
 
 Driver::Driver(const std::string &path) : path_(path)
 {
@@ -28,11 +29,18 @@ void *Driver::symbol(const char *name) const
     return dlsym(handle_, name);
 }
 
-namespace {
+namespace
+{
 const Driver *active = nullptr;
 }
 
-void set_active_driver(const Driver *driver) { active = driver; }
-const Driver *active_driver() { return active; }
+void set_active_driver(const Driver *driver)
+{
+    active = driver;
+}
+const Driver *active_driver()
+{
+    return active;
+}
 
 } // namespace vexa::host

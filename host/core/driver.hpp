@@ -6,9 +6,11 @@
 
 #include <string>
 
-namespace vexa::host {
+namespace vexa::host
+{
 
-class Driver {
+class Driver
+{
   public:
     explicit Driver(const std::string &path);
     ~Driver();

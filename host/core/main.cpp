@@ -22,7 +22,8 @@
 
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 using vexa::host::Driver;
 
@@ -62,7 +63,8 @@ std::string module_name(std::string_view platform)
 
 std::string default_library(const std::string &model)
 {
-    const char *file = model == "b" ? "libvexa-x86-64-tarn-m73-q6.so" : "libvexa-x86-64-tarn-m71-q5.so";
+    const char *file =
+        model == "b" ? "libvexa-x86-64-tarn-m73-q6.so" : "libvexa-x86-64-tarn-m71-q5.so";
     std::array<char, 4096> self{};
     ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
     std::string dir = ".";
@@ -79,8 +81,8 @@ int show(const Driver &driver, int modules)
     auto platform_get = driver.function<const char *(*)()>("vexa_sysi_platform_get");
     auto oids_get = driver.function<int (*)(oid *, int)>("vexa_sysi_oids_get");
     auto *version = static_cast<const int *>(driver.symbol("__vexa_platform_version__"));
-    if (modules < 0 || sysi_init == nullptr || platform_get == nullptr ||
-        oids_get == nullptr || version == nullptr) {
+    if (modules < 0 || sysi_init == nullptr || platform_get == nullptr || oids_get == nullptr ||
+        version == nullptr) {
         std::fprintf(stderr, "%s: not a platform driver library (system interface missing)\n",
                      driver.path().c_str());
         return 1;
@@ -141,9 +143,11 @@ int onie(const Driver &driver, const std::vector<std::string> &args)
         std::fprintf(stderr, "usage: vexa-platform onie FILE [--json]\n");
         return 2;
     }
-    auto decode = driver.function<int (*)(onie_info_record *, const char *)>("vexa_onie_decode_file");
+    auto decode =
+        driver.function<int (*)(onie_info_record *, const char *)>("vexa_onie_decode_file");
     auto release = driver.function<void (*)(onie_info_record *)>("vexa_onie_info_free");
-    auto show_text = driver.function<void (*)(const onie_info_record *, hux_pvs *)>("vexa_onie_show");
+    auto show_text =
+        driver.function<void (*)(const onie_info_record *, hux_pvs *)>("vexa_onie_show");
     auto show_json =
         driver.function<void (*)(const onie_info_record *, hux_pvs *)>("vexa_onie_show_json");
     auto *pvs_stdout = static_cast<hux_pvs **>(driver.symbol("hux_pvs_stdout"));
@@ -169,12 +173,13 @@ int onie(const Driver &driver, const std::vector<std::string> &args)
 
 void usage(FILE *out)
 {
-    std::fprintf(out, "usage: vexa-platform [--model a|b] [--library PATH] [COMMAND [ARGS]]\n"
-                      "  --model a|b         which switch model's driver library to load (default a)\n"
-                      "  --library PATH      load this driver library instead\n"
-                      "commands:\n"
-                      "  show                identity, interface version, configuration, objects (default)\n"
-                      "  onie FILE [--json]  decode an ONIE TlvInfo EEPROM image and show it\n");
+    std::fprintf(
+        out, "usage: vexa-platform [--model a|b] [--library PATH] [COMMAND [ARGS]]\n"
+             "  --model a|b         which switch model's driver library to load (default a)\n"
+             "  --library PATH      load this driver library instead\n"
+             "commands:\n"
+             "  show                identity, interface version, configuration, objects (default)\n"
+             "  onie FILE [--json]  decode an ONIE TlvInfo EEPROM image and show it\n");
 }
 
 } // namespace

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct Outcome {
     int status;
@@ -89,7 +90,8 @@ const std::vector<unsigned char> wacky_widget = {
     0x39, 0x3a, 0x35, 0x32, 0x21, 0x0c, 0x57, 0x61, 0x63, 0x6b, 0x79, 0x20, 0x57, 0x69,
     0x64, 0x67, 0x65, 0x74, 0x23, 0x02, 0x23, 0x31, 0xfe, 0x04, 0xdd, 0x69, 0x88, 0x97};
 
-class VexaPlatformOnie : public ::testing::Test {
+class VexaPlatformOnie : public ::testing::Test
+{
   protected:
     std::string write(const std::string &name, const std::vector<unsigned char> &bytes)
     {

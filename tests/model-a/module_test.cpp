@@ -12,7 +12,8 @@
 #include <array>
 #include <string>
 
-namespace {
+namespace
+{
 
 std::string shown_config()
 {
@@ -58,26 +59,26 @@ TEST(ModelAConfig, LookupIsExactAndCaseSensitive)
 
 TEST(ModelAConfig, ShowPrintsTwelveRowsInOrder)
 {
-    EXPECT_EQ(shown_config(), "12\n"
-                              "X86_64_TARN_M71_Q5_CONFIG_INCLUDE_LOGGING = 1\n"
-                              "X86_64_TARN_M71_Q5_CONFIG_LOG_OPTIONS_DEFAULT = HUX_LOG_OPTIONS_DEFAULT\n"
-                              "X86_64_TARN_M71_Q5_CONFIG_LOG_BITS_DEFAULT = HUX_LOG_BITS_DEFAULT\n"
-                              "X86_64_TARN_M71_Q5_CONFIG_LOG_CUSTOM_BITS_DEFAULT = 0\n"
-                              "X86_64_TARN_M71_Q5_CONFIG_PORTING_STDLIB = 1\n"
-                              "X86_64_TARN_M71_Q5_CONFIG_PORTING_INCLUDE_STDLIB_HEADERS = 1\n"
-                              "X86_64_TARN_M71_Q5_CONFIG_INCLUDE_RUVO = 0\n"
-                              "X86_64_TARN_M71_Q5_CONFIG_INCLUDE_DEBUG = 0\n"
-                              "X86_64_TARN_M71_Q5_CONFIG_LPMODE_DEFAULT = 0\n"
-                              "X86_64_TARN_M71_Q5_CONFIG_SYS_FAN_RPM_MAX = 19000\n"
-                              "X86_64_TARN_M71_Q5_CONFIG_SYS_FAN_RPM_FAILED = 1000\n"
-                              "X86_64_TARN_M71_Q5_CONFIG_PSU_FAN_RPM_MAX = 18000\n");
+    EXPECT_EQ(shown_config(),
+              "12\n"
+              "X86_64_TARN_M71_Q5_CONFIG_INCLUDE_LOGGING = 1\n"
+              "X86_64_TARN_M71_Q5_CONFIG_LOG_OPTIONS_DEFAULT = HUX_LOG_OPTIONS_DEFAULT\n"
+              "X86_64_TARN_M71_Q5_CONFIG_LOG_BITS_DEFAULT = HUX_LOG_BITS_DEFAULT\n"
+              "X86_64_TARN_M71_Q5_CONFIG_LOG_CUSTOM_BITS_DEFAULT = 0\n"
+              "X86_64_TARN_M71_Q5_CONFIG_PORTING_STDLIB = 1\n"
+              "X86_64_TARN_M71_Q5_CONFIG_PORTING_INCLUDE_STDLIB_HEADERS = 1\n"
+              "X86_64_TARN_M71_Q5_CONFIG_INCLUDE_RUVO = 0\n"
+              "X86_64_TARN_M71_Q5_CONFIG_INCLUDE_DEBUG = 0\n"
+              "X86_64_TARN_M71_Q5_CONFIG_LPMODE_DEFAULT = 0\n"
+              "X86_64_TARN_M71_Q5_CONFIG_SYS_FAN_RPM_MAX = 19000\n"
+              "X86_64_TARN_M71_Q5_CONFIG_SYS_FAN_RPM_FAILED = 1000\n"
+              "X86_64_TARN_M71_Q5_CONFIG_PSU_FAN_RPM_MAX = 18000\n");
 }
 
 constexpr std::array<oid, 22> expected_objects = {
-    0x02000001, 0x02000002, 0x02000003, 0x02000004, 0x02000005, 0x02000006,
-    0x03000001, 0x03000002, 0x03000003, 0x03000004, 0x03000005, 0x03000006,
-    0x04000001, 0x04000002, 0x05000001, 0x05000002, 0x05000003, 0x05000004,
-    0x05000005, 0x05000006, 0x05000007, 0x05000008,
+    0x02000001, 0x02000002, 0x02000003, 0x02000004, 0x02000005, 0x02000006, 0x03000001, 0x03000002,
+    0x03000003, 0x03000004, 0x03000005, 0x03000006, 0x04000001, 0x04000002, 0x05000001, 0x05000002,
+    0x05000003, 0x05000004, 0x05000005, 0x05000006, 0x05000007, 0x05000008,
 };
 
 TEST(ModelAObjects, ListFillsExactlyTwentyTwoEntries)

@@ -5,9 +5,24 @@
 #include "vexa/status.h"
 
 extern "C" {
-int vexa_thermal_info_get(oid, thermal_info_record *) { return ST_UNSUPPORTED; }
-int vexa_fan_info_get(oid, fan_info_record *) { return ST_UNSUPPORTED; }
-int vexa_psu_info_get(oid, psu_info_record *) { return ST_UNSUPPORTED; }
-int vexa_fan_rpm_set(oid, int) { return ST_UNSUPPORTED; }
-int vexa_led_mode_set(oid, int) { return ST_UNSUPPORTED; }
+int vexa_thermal_info_get(oid, thermal_info_record *)
+{
+    return ST_UNSUPPORTED;
+}
+int vexa_fan_info_get(oid, fan_info_record *)
+{
+    return ST_UNSUPPORTED;
+}
+int vexa_psu_info_get(oid, psu_info_record *)
+{
+    return ST_UNSUPPORTED;
+}
+int vexa_fan_rpm_set(oid, int)
+{
+    return ST_UNSUPPORTED;
+}
+int vexa_led_mode_set(oid, int)
+{
+    return ST_UNSUPPORTED;
+}
 }

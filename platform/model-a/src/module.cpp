@@ -35,6 +35,9 @@ HUX_API void __x86_64_tarn_m71_q5_module_init__(void)
     datatypes_init__();
 }
 
-HUX_API void *x86_64_tarn_m71_q5_ruvo_node_create(void) { return nullptr; }
+HUX_API void *x86_64_tarn_m71_q5_ruvo_node_create(void)
+{
+    return nullptr;
+}
 
 } // extern "C"

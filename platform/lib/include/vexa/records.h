@@ -21,9 +21,10 @@ typedef uint32_t oid;
 
 #define OID_TYPE_SHIFT 24
 #define OID_NUMBER_MASK 0x00FFFFFFu
-#define OID_MAKE(type, number) ((oid)(((uint32_t)(type) << OID_TYPE_SHIFT) | ((uint32_t)(number) & OID_NUMBER_MASK)))
+#define OID_MAKE(type, number)                                                                     \
+    ((oid)(((uint32_t)(type) << OID_TYPE_SHIFT) | ((uint32_t)(number)&OID_NUMBER_MASK)))
 #define OID_TYPE_GET(id) ((uint32_t)(id) >> OID_TYPE_SHIFT)
-#define OID_NUMBER_GET(id) ((uint32_t)(id) & OID_NUMBER_MASK)
+#define OID_NUMBER_GET(id) ((uint32_t)(id)&OID_NUMBER_MASK)
 
 #define OID_DESCRIPTION_SIZE 128
 #define OID_CHILDREN_MAX 32

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-namespace vexa_test {
+namespace vexa_test
+{
 
-class BufferStream {
+class BufferStream
+{
   public:
     BufferStream() : pvs_(hux_pvs_buffer_create()) {}
     ~BufferStream() { hux_pvs_destroy(pvs_); }

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-namespace vexa_test {
+namespace vexa_test
+{
 
-class LogCapture {
+class LogCapture
+{
   public:
     struct Line {
         int flag;

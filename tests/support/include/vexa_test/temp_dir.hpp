@@ -8,9 +8,11 @@
 #include <string>
 #include <system_error>
 
-namespace vexa_test {
+namespace vexa_test
+{
 
-class TempDir {
+class TempDir
+{
   public:
     TempDir()
     {
