@@ -412,7 +412,9 @@ gboolean handle_ioctl(UMockdevIoctlClient *client, gpointer user)
     return TRUE;
 }
 
-gboolean handle_read(UMockdevIoctlClient *client, gpointer user)
+// A plain read() or write() on the node: one I2C message to or from the
+// address set with I2C_SLAVE, at most max_transfer bytes.
+gboolean plain_transfer(UMockdevIoctlClient *client, gpointer user, Kind kind)
 {
     auto &bus = *static_cast<BusState *>(user);
     std::lock_guard lock(sim_lock());
@@ -424,35 +426,32 @@ gboolean handle_read(UMockdevIoctlClient *client, gpointer user)
     ClientState &cs = bus.clients[client];
     UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(client);
     std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(arg->data_len), max_transfer);
+    std::vector<uint8_t> out;
+    if (kind == Kind::write)
+        out.assign(arg->data, arg->data + len);
     std::vector<uint8_t> in;
-    int rc = transact(bus, cs, Kind::read, -1, {}, len, in);
-    if (rc == 0) {
+    int rc = transact(bus, cs, kind, -1, out, kind == Kind::read ? len : 0, in);
+    if (rc != 0) {
+        umockdev_ioctl_client_complete(client, -1, -rc);
+        return TRUE;
+    }
+    if (kind == Kind::read) {
         std::memcpy(arg->data, in.data(), in.size());
         umockdev_ioctl_client_complete(client, static_cast<glong>(in.size()), 0);
     } else {
-        umockdev_ioctl_client_complete(client, -1, -rc);
+        umockdev_ioctl_client_complete(client, static_cast<glong>(len), 0);
     }
     return TRUE;
 }
 
+gboolean handle_read(UMockdevIoctlClient *client, gpointer user)
+{
+    return plain_transfer(client, user, Kind::read);
+}
+
 gboolean handle_write(UMockdevIoctlClient *client, gpointer user)
 {
-    auto &bus = *static_cast<BusState *>(user);
-    std::lock_guard lock(sim_lock());
-    // Plain transfers need an adapter that does I2C messages (i2c_transfer).
-    if ((bus.funcs & I2C_FUNC_I2C) == 0) {
-        umockdev_ioctl_client_complete(client, -1, EOPNOTSUPP);
-        return TRUE;
-    }
-    ClientState &cs = bus.clients[client];
-    UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(client);
-    std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(arg->data_len), max_transfer);
-    std::vector<uint8_t> out(arg->data, arg->data + len);
-    std::vector<uint8_t> in;
-    int rc = transact(bus, cs, Kind::write, -1, out, 0, in);
-    umockdev_ioctl_client_complete(client, rc == 0 ? static_cast<glong>(len) : -1,
-                                   rc == 0 ? 0 : -rc);
-    return TRUE;
+    return plain_transfer(client, user, Kind::write);
 }
 
 void on_connected(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user)
