@@ -28,6 +28,18 @@ constexpr int last_port()
 
 static_assert(last_port() < 64, "port masks are 64 bits wide");
 
+// Every bank has a presence and a select register, and no more ports than a
+// register has bits.
+constexpr bool banks_complete()
+{
+    for (const bank &b : board::port_banks)
+        if (b.count < 1 || b.count > 8 || b.first < 0 || b.presence == no_reg || b.select == no_reg)
+            return false;
+    return true;
+}
+
+static_assert(banks_complete(), "a port bank lacks a register or holds more than 8 ports");
+
 constexpr uint8_t bit_mask(int bit)
 {
     return static_cast<uint8_t>(1u << bit);

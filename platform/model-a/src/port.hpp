@@ -1,13 +1,21 @@
 // Optical-module ports: what every switch model's port code shares.
 //
-// A model describes its ports in board/ports.hpp as port banks (a run of
-// ports whose signals are bits of the same CPLD registers and whose modules
-// share an I2C bus), the writes that deselect every module, and the status
-// of a port number outside the banks. It defines its control table (which
-// control reaches which banks, and how) in its own port source. port.cpp
-// builds on these the model-independent half of the port interface: presence
-// of one port, the port bitmap, module selection, byte and word access to a
-// module's devices and the control dispatch with its port checks.
+// A model describes its ports in board/ports.hpp, in namespace board:
+//   port_banks               the port banks: a run of at most 8 ports whose
+//                            signals are bits of the same CPLD registers and
+//                            whose modules share an I2C bus;
+//   port_deselect            the writes that deselect every module, each with
+//                            the module bus whose routing it sets;
+//   port_bad_status          the status of a port number outside the banks
+//                            (presence, selection, module access);
+//   port_control_bad_status  the same for control set and get.
+// and defines its control table port::controls (which control reaches which
+// banks, and how) in its own port source, with the handlers below or its
+// own. port.cpp builds on these the model-independent half of the port
+// interface: the port bitmap, presence of one port, byte and word access to
+// a module's devices, and the control dispatch with its port checks. What is
+// a model's own (start-up, its presence and other bitmaps, its page reads)
+// uses module_path(), read_signal_bits() and store_port_words().
 #pragma once
 
 #include <array>

@@ -85,7 +85,11 @@ HUX_API int vexa_sfpi_control_supported(int port, port_control control, int *sup
 /* Drive or read a control. A port number outside the switch, a control the
  * port does not have and a control the operation does not implement are
  * refused without touching the hardware. A failed read leaves *value as it
- * was. */
+ * was.
+ * PORT_CONTROL_TX_DISABLE of a QSFP port whose transmitter disable is a
+ * module byte (model A: byte 86 of device 0x50, lane n in bit n-1) reads
+ * that byte back: 1 when all four lanes are disabled, 0 when any lane may
+ * transmit; the module is left selected, as after byte access. */
 HUX_API int vexa_sfpi_control_set(int port, port_control control, int value);
 HUX_API int vexa_sfpi_control_get(int port, port_control control, int *value);
 
