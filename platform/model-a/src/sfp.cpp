@@ -31,7 +31,7 @@ int sfpi_data_read__(int port, uint8_t devaddr, uint8_t *data)
     if (rc < 0)
         return rc;
     rc = vexa_i2c_block_read(bus, devaddr, 0, VEXA_SFPI_PAGE_SIZE, data, 0);
-    port::deselect_modules();
+    (void)port::deselect_modules(); // the block read's status is the result
     return rc;
 }
 
