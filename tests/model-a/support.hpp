@@ -1,16 +1,12 @@
-// Helpers of the model-A tests: a model-A chassis per test with the
-// module's and the support library's logs captured, transactions written
-// as short texts for whole-sequence comparisons, and record helpers.
+// The fixture of the model-A tests: a model-A chassis per test with the
+// module's and the support library's logs captured.
 #pragma once
 
-#include <cstdio>
-#include <cstring>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "bus_steps.hpp"
 #include "sim/testing.hpp"
 #include "vexa/vexalib.h"
 #include "vexa_test/log_capture.hpp"
@@ -19,64 +15,7 @@
 namespace model_a_test
 {
 
-using vexa::sim::Kind;
-using vexa::sim::Transaction;
 using vexa::sim::UnitState;
-using Bytes = std::vector<uint8_t>;
-
-// One transaction as "<bus> <address> <kind> <register>[ = <bytes written>]",
-// for example "2 0x32 byte-data-write 0x07 = 73"; "pec" is appended when
-// packet error checking was on and "failed" when the transaction failed.
-inline std::string step(const Transaction &t)
-{
-    char head[64];
-    std::snprintf(head, sizeof(head), "%d 0x%02x %s", t.bus, t.address,
-                  vexa::sim::to_string(t.kind));
-    std::string s = head;
-    if (t.reg >= 0) {
-        char reg[16];
-        std::snprintf(reg, sizeof(reg), " 0x%02x", t.reg);
-        s += reg;
-    }
-    const bool write = t.kind == Kind::byte_data_write || t.kind == Kind::word_data_write ||
-                       t.kind == Kind::block_write || t.kind == Kind::i2c_block_write ||
-                       t.kind == Kind::byte_write || t.kind == Kind::write;
-    if (write && !t.data.empty())
-        s += " = " + vexa::sim::hex_bytes(t.data);
-    if (t.pec)
-        s += " pec";
-    if (t.result != 0)
-        s += " failed";
-    return s;
-}
-
-inline std::vector<std::string> steps(const std::vector<Transaction> &log)
-{
-    std::vector<std::string> out;
-    for (const Transaction &t : log)
-        out.push_back(step(t));
-    return out;
-}
-
-// The eight 32-byte I2C block reads of a whole 256-byte EEPROM.
-inline std::vector<std::string> eeprom_block_reads(int bus, int address)
-{
-    std::vector<std::string> out;
-    for (int offset = 0; offset < 256; offset += 32) {
-        char s[64];
-        std::snprintf(s, sizeof(s), "%d 0x%02x i2c-block-read 0x%02x", bus, address, offset);
-        out.emplace_back(s);
-    }
-    return out;
-}
-
-// Appends b to a.
-inline std::vector<std::string> operator+(std::vector<std::string> a,
-                                          const std::vector<std::string> &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // A model-A chassis per test, its transaction log empty at the start, the
 // logs of the module and of the support library captured.
@@ -102,11 +41,5 @@ class ChassisTest : public vexa::sim::ModelATest
     std::unique_ptr<vexa_test::LogCapture> module_log;
     std::unique_ptr<vexa_test::LogCapture> lib_log;
 };
-
-// The text of a NUL-terminated record field.
-template <std::size_t N> std::string text(const char (&field)[N])
-{
-    return std::string(field, strnlen(field, N));
-}
 
 } // namespace model_a_test
