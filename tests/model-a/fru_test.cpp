@@ -297,6 +297,10 @@ TEST_F(FruFileTest, ShowFileOfAnUnreadableFile)
     EXPECT_EQ(fru_mfg_info_show_file(out.get(), missing.c_str(), "> "), ST_MISSING);
     EXPECT_EQ(out.text(), "Failed to open file '" + missing + "': -11");
 
+    EXPECT_EQ(fru_fan_show_file(out.get(), nullptr, "> "), ST_BAD_PARAM);
+    EXPECT_EQ(fru_mfg_info_show_file(out.get(), nullptr, "> "), ST_BAD_PARAM);
+    EXPECT_EQ(out.text(), "Failed to open file '" + missing + "': -11") << "nothing more";
+
     // A TlvInfo image that does not decode prints nothing either.
     std::vector<uint8_t> bad = tlv_fru("PN", "SN", {});
     bad[20] ^= 0xFF;

@@ -60,9 +60,12 @@ bool is_tlvinfo(const uint8_t *image)
 const char *scan_int(const char *text, int *value)
 {
     char *end = nullptr;
+    const int saved_errno = errno;
     errno = 0;
     const long v = std::strtol(text, &end, 10);
-    if (end == text || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+    const bool out_of_range = errno == ERANGE || v < INT_MIN || v > INT_MAX;
+    errno = saved_errno;
+    if (end == text || out_of_range)
         return nullptr;
     *value = static_cast<int>(v);
     return end;
@@ -198,6 +201,8 @@ struct image_buffer {
 template <typename Info>
 int parse_file__(Info *info, int (*parse)(const uint8_t *, Info *), const char *fmt, va_list args)
 {
+    if (info == nullptr || fmt == nullptr)
+        return ST_BAD_PARAM;
     image_buffer image;
     int len = 0;
     if (vexa_file_vread(image.bytes, FRU_EEPROM_SIZE, &len, fmt, args) < 0)
@@ -261,6 +266,8 @@ HUX_API int fru_psu_parse_file(fru_psu_info *info, const char *fmt, ...)
 
 HUX_API int fru_psu_parse_i2c(fru_psu_info *info, int bus, uint8_t address)
 {
+    if (info == nullptr)
+        return ST_BAD_PARAM;
     image_buffer image;
     if (platform::eeprom_read<board::psu_fru_read>({bus, address}, image.bytes, FRU_EEPROM_SIZE) <
         0)

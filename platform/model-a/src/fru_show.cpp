@@ -57,6 +57,8 @@ HUX_API void fru_psu_show(hux_pvs *pvs, const fru_psu_info *info, const char *pr
 
 HUX_API int fru_mfg_info_show_file(hux_pvs *pvs, const char *path, const char *prefix)
 {
+    if (pvs == nullptr || path == nullptr)
+        return ST_BAD_PARAM;
     uint8_t image[FRU_EEPROM_SIZE] = {};
     int len = 0;
     // The path is a file name, not a format.
@@ -73,6 +75,8 @@ HUX_API int fru_mfg_info_show_file(hux_pvs *pvs, const char *path, const char *p
 
 HUX_API int fru_fan_show_file(hux_pvs *pvs, const char *path, const char *prefix)
 {
+    if (pvs == nullptr || path == nullptr)
+        return ST_BAD_PARAM;
     fru_fan_info info;
     const int rv = fru_fan_parse_file(&info, "%s", path);
     if (rv == ST_OK)
@@ -82,6 +86,8 @@ HUX_API int fru_fan_show_file(hux_pvs *pvs, const char *path, const char *prefix
 
 HUX_API int fru_psu_show_file(hux_pvs *pvs, const char *path, const char *prefix)
 {
+    if (pvs == nullptr || path == nullptr)
+        return ST_BAD_PARAM;
     fru_psu_info info;
     const int rv = fru_psu_parse_file(&info, "%s", path);
     if (rv == ST_OK)
@@ -91,6 +97,8 @@ HUX_API int fru_psu_show_file(hux_pvs *pvs, const char *path, const char *prefix
 
 HUX_API int fru_psu_show_i2c(hux_pvs *pvs, int bus, uint8_t address, const char *prefix)
 {
+    if (pvs == nullptr)
+        return ST_BAD_PARAM;
     fru_psu_info info;
     const int rv = fru_psu_parse_i2c(&info, bus, address);
     if (rv == ST_OK)
