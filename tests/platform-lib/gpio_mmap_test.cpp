@@ -11,7 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "chassis_support.hpp"
-#include "vexa/hw.h"
+#include "vexa/gpio.h"
+#include "vexa/mmap.h"
 #include "vexa/status.h"
 
 using vexalib_test::errno_text;

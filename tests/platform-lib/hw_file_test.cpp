@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "support.hpp"
-#include "vexa/hw.h"
+#include "vexa/platform_info.h"
+#include "vexa/sfp_file.h"
+#include "vexa/thermal_file.h"
 #include "vexa/status.h"
 
 using vexalib_test::BufferStream;

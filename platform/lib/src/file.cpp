@@ -16,10 +16,15 @@
 #include "hux/memory.h"
 #include "hux/printf.h"
 #include "vexa/status.h"
+#include "vexa/internal/hux_ptr.hpp"
+#include "vexa/internal/unique_fd.hpp"
 #include "vexalib_log.hpp"
 
 namespace
 {
+
+using vexa::internal::hux_string;
+using vexa::internal::unique_fd;
 
 // Formatted paths: 4096 bytes with a limit of 4095, so at most 4094
 // characters survive.
@@ -41,56 +46,38 @@ class formatted_path
         std::vsnprintf(buffer_, path_format_limit, fmt, copy);
         va_end(copy);
         if (keep_name)
-            name_ = hux_strdup(buffer_);
+            name_.reset(hux_strdup(buffer_));
     }
-    ~formatted_path() { hux_free(name_); }
     formatted_path(const formatted_path &) = delete;
     formatted_path &operator=(const formatted_path &) = delete;
 
     const char *path() const { return buffer_; }
-    const char *name() const { return name_ != nullptr ? name_ : buffer_; }
+    const char *name() const { return name_ != nullptr ? name_.get() : buffer_; }
 
   private:
     char buffer_[path_buffer_size] = {};
-    char *name_ = nullptr;
-};
-
-// Closes the descriptor when it goes out of scope.
-class fd_guard
-{
-  public:
-    explicit fd_guard(int fd) : fd_(fd) {}
-    ~fd_guard()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    fd_guard(const fd_guard &) = delete;
-    fd_guard &operator=(const fd_guard &) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
+    hux_string name_;
 };
 
 // Connects a UNIX-domain stream socket to the path.
 int ds_connect__(const char *path)
 {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0) {
+    unique_fd fd(::socket(AF_UNIX, SOCK_STREAM, 0));
+    if (!fd.valid()) {
         VEXALIB_ERROR("socket: %{errno}", errno);
         return ST_MISSING;
     }
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::strncpy(addr.sun_path, path, sizeof(addr.sun_path) - 1);
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof(addr)) < 0) {
-        int saved = errno;
-        ::close(fd);
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&addr), sizeof(addr)) < 0) {
+        // errno stays the connect's for the caller's message.
+        const int saved = errno;
+        fd.reset();
         errno = saved;
         return ST_MISSING;
     }
-    return fd;
+    return fd.release();
 }
 
 // Opens a formatted path: a socket is connected to, anything else opened
@@ -108,7 +95,7 @@ int vopen__(const char *path, int flags)
 
 int vread__(void *dst, int capacity, int *len, const formatted_path &p)
 {
-    fd_guard fd(vopen__(p.path(), O_RDONLY));
+    unique_fd fd(vopen__(p.path(), O_RDONLY));
     if (fd.get() < 0)
         return ST_MISSING;
     ssize_t n = ::read(fd.get(), dst, capacity > 0 ? static_cast<size_t>(capacity) : 0);
@@ -122,7 +109,7 @@ int vread__(void *dst, int capacity, int *len, const formatted_path &p)
 
 int vwrite__(const void *src, int len, const formatted_path &p)
 {
-    fd_guard fd(vopen__(p.path(), O_WRONLY));
+    unique_fd fd(vopen__(p.path(), O_WRONLY));
     if (fd.get() < 0)
         return ST_MISSING;
     ssize_t n = ::write(fd.get(), src, len > 0 ? static_cast<size_t>(len) : 0);
@@ -222,10 +209,8 @@ HUX_API int vexa_file_write_str(const char *str, const char *fmt, ...)
 
 HUX_API int vexa_file_vwrite_int(int value, const char *fmt, va_list args)
 {
-    char *text = hux_fstrdup("%d", value);
-    int rv = vexa_file_vwrite_str(text, fmt, args);
-    hux_free(text);
-    return rv;
+    hux_string text(hux_fstrdup("%d", value));
+    return vexa_file_vwrite_str(text.get(), fmt, args);
 }
 
 HUX_API int vexa_file_write_int(int value, const char *fmt, ...)

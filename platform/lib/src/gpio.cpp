@@ -2,13 +2,15 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
-#include <unistd.h>
 
 #include "vexa/file.h"
-#include "vexa/hw.h"
+#include "vexa/gpio.h"
 #include "vexa/status.h"
 #include "hux/printf.h"
+#include "vexa/internal/unique_fd.hpp"
 #include "vexalib_log.hpp"
+
+using vexa::internal::unique_fd;
 
 namespace
 {
@@ -28,10 +30,9 @@ extern "C" {
 
 HUX_API int vexa_gpio_export(int gpio, int direction)
 {
-    int fd = vexa_file_open(O_RDONLY, 0, "/sys/class/gpio/gpio%d", gpio);
-    if (fd >= 0) {
-        ::close(fd);
-    } else {
+    const bool exported =
+        unique_fd(vexa_file_open(O_RDONLY, 0, "/sys/class/gpio/gpio%d", gpio)).valid();
+    if (!exported) {
         char number[16];
         hux_snprintf(number, sizeof(number), "%d\n", gpio);
         if (vexa_file_write_str(number, "/sys/class/gpio/export") < 0) {

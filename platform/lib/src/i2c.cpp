@@ -17,6 +17,7 @@ extern "C" {
 }
 
 #include "vexa/file.h"
+#include "vexa/internal/unique_fd.hpp"
 #include "vexa/status.h"
 #include "vexa/vexalib.h"
 #include "vexalib_log.hpp"
@@ -31,26 +32,14 @@ static_assert(VEXA_I2C_BLOCK_SIZE <= I2C_SMBUS_BLOCK_MAX);
 // and the helpers copy that many bytes: their target holds every count.
 constexpr int smbus_block_answer_max = 256;
 
-// Closes the bus descriptor on every path out of an operation.
-class bus_fd
-{
-  public:
-    bus_fd(int bus, uint8_t address, uint32_t options) : fd_(vexa_i2c_open(bus, address, options))
-    {
-    }
-    ~bus_fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    bus_fd(const bus_fd &) = delete;
-    bus_fd &operator=(const bus_fd &) = delete;
-    bool ok() const { return fd_ >= 0; }
-    int get() const { return fd_; } // the descriptor, or the status of the failed open
+using vexa::internal::unique_fd;
 
-  private:
-    int fd_;
-};
+// The bus opened and configured for one operation, closed on every path out
+// of it; when the open failed, get() is the open's status.
+unique_fd bus_fd(int bus, uint8_t address, uint32_t options)
+{
+    return unique_fd(vexa_i2c_open(bus, address, options));
+}
 
 inline uint8_t reg_at(uint8_t offset, int i)
 {
@@ -63,38 +52,36 @@ extern "C" {
 
 HUX_API int vexa_i2c_open(int bus, uint8_t address, uint32_t options)
 {
-    int fd = vexa_file_open(O_RDWR, 1, "/dev/i2c-%d", bus);
-    if (fd < 0)
-        return fd;
+    unique_fd fd(vexa_file_open(O_RDWR, 1, "/dev/i2c-%d", bus));
+    if (!fd.valid())
+        return fd.get();
 
     const bool ten_bit = (options & I2C_OPT_TEN_BIT) != 0;
-    if (::ioctl(fd, I2C_TENBIT, ten_bit ? 1UL : 0UL) < 0) {
+    if (::ioctl(fd.get(), I2C_TENBIT, ten_bit ? 1UL : 0UL) < 0) {
         VEXALIB_ERROR("i2c-%d: failed to set %d bit mode", bus, ten_bit ? 10 : 7);
-        ::close(fd);
         return ST_I2C_FAILED;
     }
     const bool pec = (options & I2C_OPT_PEC) != 0;
-    if (::ioctl(fd, I2C_PEC, pec ? 1UL : 0UL) < 0) {
+    if (::ioctl(fd.get(), I2C_PEC, pec ? 1UL : 0UL) < 0) {
         VEXALIB_ERROR("i2c-%d: failed to set PEC mode %d", bus, pec ? 1 : 0);
-        ::close(fd);
         return ST_I2C_FAILED;
     }
     const bool force = (options & I2C_OPT_FORCE) != 0;
-    if (::ioctl(fd, force ? I2C_SLAVE_FORCE : I2C_SLAVE, static_cast<unsigned long>(address)) < 0) {
-        int err = errno;
+    if (::ioctl(fd.get(), force ? I2C_SLAVE_FORCE : I2C_SLAVE,
+                static_cast<unsigned long>(address)) < 0) {
         VEXALIB_ERROR("i2c-%d: %s slave address 0x%x failed: %{errno}", bus,
-                      force ? "forcing" : "setting", address, err);
-        ::close(fd);
+                      force ? "forcing" : "setting", address, errno);
         return ST_I2C_FAILED;
     }
-    return fd;
+    // The caller owns the descriptor from here on.
+    return fd.release();
 }
 
 HUX_API int vexa_i2c_read(int bus, uint8_t address, uint8_t offset, int size, uint8_t *dst,
                           uint32_t options)
 {
-    bus_fd fd(bus, address, options);
-    if (!fd.ok())
+    unique_fd fd = bus_fd(bus, address, options);
+    if (!fd.valid())
         return fd.get();
     for (int i = 0; i < size; i++) {
         int v = i2c_smbus_read_byte_data(fd.get(), reg_at(offset, i));
@@ -111,8 +98,8 @@ HUX_API int vexa_i2c_read(int bus, uint8_t address, uint8_t offset, int size, ui
 HUX_API int vexa_i2c_write(int bus, uint8_t address, uint8_t offset, int size, const uint8_t *src,
                            uint32_t options)
 {
-    bus_fd fd(bus, address, options);
-    if (!fd.ok())
+    unique_fd fd = bus_fd(bus, address, options);
+    if (!fd.valid())
         return fd.get();
     for (int i = 0; i < size; i++) {
         if (i2c_smbus_write_byte_data(fd.get(), reg_at(offset, i), src[i]) < 0) {
@@ -127,8 +114,8 @@ HUX_API int vexa_i2c_write(int bus, uint8_t address, uint8_t offset, int size, c
 HUX_API int vexa_i2c_block_read(int bus, uint8_t address, uint8_t offset, int size, uint8_t *dst,
                                 uint32_t options)
 {
-    bus_fd fd(bus, address, options);
-    if (!fd.ok())
+    unique_fd fd = bus_fd(bus, address, options);
+    if (!fd.valid())
         return fd.get();
     const bool smbus_block = (options & I2C_OPT_SMBUS_BLOCK) != 0;
     int filled = 0;
@@ -182,8 +169,8 @@ HUX_API int vexa_i2c_modifyb(int bus, uint8_t address, uint8_t offset, uint8_t a
 
 HUX_API int vexa_i2c_readw(int bus, uint8_t address, uint8_t offset, uint32_t options)
 {
-    bus_fd fd(bus, address, options);
-    if (!fd.ok())
+    unique_fd fd = bus_fd(bus, address, options);
+    if (!fd.valid())
         return fd.get();
     int v = i2c_smbus_read_word_data(fd.get(), offset);
     return v < 0 ? ST_FAILED : (v & 0xFFFF);
@@ -192,8 +179,8 @@ HUX_API int vexa_i2c_readw(int bus, uint8_t address, uint8_t offset, uint32_t op
 HUX_API int vexa_i2c_writew(int bus, uint8_t address, uint8_t offset, uint16_t value,
                             uint32_t options)
 {
-    bus_fd fd(bus, address, options);
-    if (!fd.ok())
+    unique_fd fd = bus_fd(bus, address, options);
+    if (!fd.valid())
         return fd.get();
     return i2c_smbus_write_word_data(fd.get(), offset, value) < 0 ? ST_FAILED : ST_OK;
 }

@@ -4,7 +4,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "vexa/hw.h"
+#include "vexa/internal/unique_fd.hpp"
+#include "vexa/mmap.h"
 #include "vexalib_log.hpp"
 
 extern "C" HUX_API void *vexa_mmap(uint64_t physical_address, uint32_t size, const char *name)
@@ -13,15 +14,19 @@ extern "C" HUX_API void *vexa_mmap(uint64_t physical_address, uint32_t size, con
     const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
     const size_t length = page * (size / page + 1);
 
-    int fd = ::open("/dev/mem", O_RDWR | O_SYNC);
-    if (fd < 0) {
-        VEXALIB_ERROR("open(/dev/mem) failed: %{errno}", errno);
-        return nullptr;
+    void *addr;
+    int err;
+    {
+        vexa::internal::unique_fd fd(::open("/dev/mem", O_RDWR | O_SYNC));
+        if (!fd.valid()) {
+            VEXALIB_ERROR("open(/dev/mem) failed: %{errno}", errno);
+            return nullptr;
+        }
+        // The mapping outlives the descriptor.
+        addr = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(),
+                      static_cast<off_t>(physical_address));
+        err = errno;
     }
-    void *addr = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd,
-                        static_cast<off_t>(physical_address));
-    int err = errno;
-    ::close(fd);
     if (addr == MAP_FAILED) {
         VEXALIB_ERROR("mmap() pa=0x%llx size=%d name=%s failed: %{errno}",
                       static_cast<unsigned long long>(physical_address), static_cast<int>(size),

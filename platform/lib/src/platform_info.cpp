@@ -1,6 +1,6 @@
 // Display of the platform's version record: indented text and JSON.
 #include "hux/printf.h"
-#include "vexa/hw.h"
+#include "vexa/platform_info.h"
 #include "zub/zub.h"
 
 namespace

@@ -4,22 +4,25 @@
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
-#include "vexa/hw.h"
+#include "vexa/internal/unique_fd.hpp"
+#include "vexa/sfp_file.h"
 #include "vexa/status.h"
 #include "vexalib_log.hpp"
+
+using vexa::internal::unique_fd;
 
 namespace
 {
 
 constexpr size_t presence_buffer_size = 64;
 
-// Opens, writes the whole text once and closes; true when all of it went out.
-bool write_text(int fd, const char *text)
+// Writes the whole text once and closes; true when all of it went out.
+bool write_text(unique_fd fd, const char *text)
 {
     const size_t len = std::strlen(text);
-    ssize_t n = ::write(fd, text, len);
-    ::close(fd);
+    ssize_t n = ::write(fd.get(), text, len);
     return n >= 0 && static_cast<size_t>(n) == len;
 }
 
@@ -38,12 +41,14 @@ extern "C" {
 
 HUX_API int vexalib_sfp_is_present_file(const char *path, const char *present, const char *absent)
 {
-    int fd = ::open(path, O_RDONLY);
-    if (fd < 0)
-        return ST_MISSING;
     char buf[presence_buffer_size] = {};
-    ssize_t n = ::read(fd, buf, sizeof(buf) - 1);
-    ::close(fd);
+    ssize_t n;
+    {
+        unique_fd fd(::open(path, O_RDONLY));
+        if (!fd.valid())
+            return ST_MISSING;
+        n = ::read(fd.get(), buf, sizeof(buf) - 1);
+    }
     if (n <= 0) {
         VEXALIB_INTERNAL("Failed to read SFP presence file '%s'", path);
         return ST_INTERNAL;
@@ -57,11 +62,13 @@ HUX_API int vexalib_sfp_is_present_file(const char *path, const char *present, c
 
 HUX_API int vexalib_sfp_eeprom_read_file(const char *path, uint8_t *dst)
 {
-    int fd = ::open(path, O_RDONLY);
-    if (fd < 0)
-        return ST_MISSING;
-    ssize_t n = ::read(fd, dst, VEXA_SFP_EEPROM_SIZE);
-    ::close(fd);
+    ssize_t n;
+    {
+        unique_fd fd(::open(path, O_RDONLY));
+        if (!fd.valid())
+            return ST_MISSING;
+        n = ::read(fd.get(), dst, VEXA_SFP_EEPROM_SIZE);
+    }
     if (n != VEXA_SFP_EEPROM_SIZE) {
         VEXALIB_INTERNAL("Failed to read EEPROM file '%s'", path);
         return ST_INTERNAL;
@@ -72,10 +79,10 @@ HUX_API int vexalib_sfp_eeprom_read_file(const char *path, uint8_t *dst)
 HUX_API int vexalib_sfp_reset_file(const char *path, const char *assert_text, int delay_ms,
                                    const char *release_text)
 {
-    int fd = ::open(path, O_WRONLY);
-    if (fd < 0)
+    unique_fd fd(::open(path, O_WRONLY));
+    if (!fd.valid())
         return ST_MISSING;
-    if (!write_text(fd, assert_text)) {
+    if (!write_text(std::move(fd), assert_text)) {
         VEXALIB_INTERNAL("Failed to write to SFP reset file '%s'", path);
         return ST_INTERNAL;
     }
@@ -84,12 +91,12 @@ HUX_API int vexalib_sfp_reset_file(const char *path, const char *assert_text, in
 
     sleep_ms(delay_ms);
 
-    fd = ::open(path, O_WRONLY);
-    if (fd < 0) {
+    fd.reset(::open(path, O_WRONLY));
+    if (!fd.valid()) {
         VEXALIB_INTERNAL("Failed to open SFP reset file '%s'", path);
         return ST_INTERNAL;
     }
-    if (!write_text(fd, release_text)) {
+    if (!write_text(std::move(fd), release_text)) {
         VEXALIB_INTERNAL("Failed to write to SFP reset file '%s'", path);
         return ST_INTERNAL;
     }

@@ -1,6 +1,6 @@
 // A thermal sensor's sysfs attribute read into its information record.
 #include "vexa/file.h"
-#include "vexa/hw.h"
+#include "vexa/thermal_file.h"
 #include "vexa/status.h"
 
 extern "C" HUX_API int vexalib_thermal_read_file(const char *path, thermal_info_record *info)

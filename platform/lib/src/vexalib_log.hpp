@@ -2,18 +2,11 @@
 // vexalib log object with the module name in front.
 #pragma once
 
-#include <cerrno>
-
-#include "hux/log.h"
+#include "vexa/internal/module_log.hpp"
 #include "vexa/vexalib.h"
 
-// A message leaves errno as the failed call set it.
 #define VEXALIB_LOG__(flag, ...)                                                                   \
-    do {                                                                                           \
-        const int vexalib_saved_errno__ = errno;                                                   \
-        HUX_LOG_COMMON(&__hux_log_vexalib__, (flag), "[vexalib] " __VA_ARGS__);                    \
-        errno = vexalib_saved_errno__;                                                             \
-    } while (0)
+    VEXA_MODULE_LOG(&__hux_log_vexalib__, "[vexalib]", flag, __VA_ARGS__)
 
 #define VEXALIB_MSG(...) VEXALIB_LOG__(HUX_LOG_FLAG_MSG, __VA_ARGS__)
 #define VEXALIB_ERROR(...) VEXALIB_LOG__(HUX_LOG_FLAG_ERROR, __VA_ARGS__)

@@ -1,13 +1,16 @@
-// Message macros of the model-A module: every text starts with the module tag.
+// Message macros of the platform module, in the shape every module's take:
+// the text goes through the board's log object with the board's tag in
+// front ("[x86_64_tarn_m71_q5] " on model A).
 #pragma once
 
-#include "x86_64_tarn_m71_q5/module.h"
+#include "board/module.hpp"
+#include "vexa/internal/module_log.hpp"
 
-#define MODEL_A_LOG(flag, fmt, ...)                                                                \
-    HUX_LOG_COMMON(&__hux_log_x86_64_tarn_m71_q5__, (flag), "[x86_64_tarn_m71_q5] " fmt,           \
-                   ##__VA_ARGS__)
-#define MODEL_A_ERROR(fmt, ...) MODEL_A_LOG(HUX_LOG_FLAG_ERROR, fmt, ##__VA_ARGS__)
-#define MODEL_A_WARN(fmt, ...) MODEL_A_LOG(HUX_LOG_FLAG_WARN, fmt, ##__VA_ARGS__)
-#define MODEL_A_INFO(fmt, ...) MODEL_A_LOG(HUX_LOG_FLAG_INFO, fmt, ##__VA_ARGS__)
-#define MODEL_A_VERBOSE(fmt, ...) MODEL_A_LOG(HUX_LOG_FLAG_VERBOSE, fmt, ##__VA_ARGS__)
-#define MODEL_A_INTERNAL(fmt, ...) MODEL_A_LOG(HUX_LOG_FLAG_INTERNAL, fmt, ##__VA_ARGS__)
+#define PLATFORM_LOG__(flag, ...)                                                                  \
+    VEXA_MODULE_LOG(board::log_object, BOARD_MESSAGE_TAG, flag, __VA_ARGS__)
+
+#define PLATFORM_ERROR(...) PLATFORM_LOG__(HUX_LOG_FLAG_ERROR, __VA_ARGS__)
+#define PLATFORM_WARN(...) PLATFORM_LOG__(HUX_LOG_FLAG_WARN, __VA_ARGS__)
+#define PLATFORM_INFO(...) PLATFORM_LOG__(HUX_LOG_FLAG_INFO, __VA_ARGS__)
+#define PLATFORM_VERBOSE(...) PLATFORM_LOG__(HUX_LOG_FLAG_VERBOSE, __VA_ARGS__)
+#define PLATFORM_INTERNAL(...) PLATFORM_LOG__(HUX_LOG_FLAG_INTERNAL, __VA_ARGS__)

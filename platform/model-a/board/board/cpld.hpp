@@ -1,7 +1,11 @@
-// Where the model-A CPLDs sit: all three on I2C bus 2.
+// Where the model-A CPLDs sit: all three on I2C bus 2. Their registers are
+// the enumerations of x86_64_tarn_m71_q5/cpld_regs.h and cpld_fields.h.
 #pragma once
 
 #include <cstdint>
+
+#include "x86_64_tarn_m71_q5/cpld_fields.h"
+#include "x86_64_tarn_m71_q5/cpld_regs.h"
 
 namespace board
 {

@@ -1,0 +1,20 @@
+// Model A's FRU records (x86_64_tarn_m71_q5/fru.h) and how much of a
+// TlvInfo image's texts they keep.
+#pragma once
+
+#include <cstddef>
+
+#include "board_types.hpp"
+#include "x86_64_tarn_m71_q5/fru.h"
+
+namespace board
+{
+
+// Characters kept of a TlvInfo part number and serial number.
+inline constexpr std::size_t fru_tlv_part_number_chars = 63;
+inline constexpr std::size_t fru_tlv_serial_chars = 31;
+
+// Power-supply FRU EEPROMs are read in I2C blocks.
+inline constexpr auto psu_fru_read = board_types::eeprom_read::block;
+
+} // namespace board

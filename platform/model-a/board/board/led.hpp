@@ -1,0 +1,57 @@
+// Model A's eight front-panel LEDs: template rows and start-up modes. Where
+// each LED lives in the master CPLD is maps__ (x86_64_tarn_m71_q5/leds.h);
+// the LED numbers are led_id (x86_64_tarn_m71_q5/object_ids.h).
+#pragma once
+
+#include <array>
+
+#include "board_types.hpp"
+#include "vexa/records.h"
+#include "x86_64_tarn_m71_q5/leds.h"
+#include "x86_64_tarn_m71_q5/object_ids.h"
+
+namespace board
+{
+
+namespace detail
+{
+constexpr led_info_record led(int n, const char *description, uint32_t caps)
+{
+    led_info_record r{};
+    r.hdr = board_types::object_header(OID_MAKE(OID_TYPE_LED, n), description);
+    r.status = STATUS_PRESENT;
+    r.caps = caps;
+    return r;
+}
+} // namespace detail
+
+inline constexpr int led_count = 8;
+
+// clang-format off
+// caps: bit m for every mode m the LED can show.
+inline constexpr std::array<led_info_record, led_count + 1> leds__ = {{
+    {},
+    detail::led(1, "Master", 0x00010001),
+    detail::led(2, "Health", 0x0003C000),
+    detail::led(3, "Power", 0x0001C001),
+    detail::led(4, "System Fan", 0x0001C001),
+    detail::led(5, "Locator", 0x000C0001),
+    detail::led(6, "Fan Tray 0", 0x00014001),
+    detail::led(7, "Fan Tray 1", 0x00014001),
+    detail::led(8, "Fan Tray 2", 0x00014001),
+}};
+
+// vexa_ledi_init sets these, in this order.
+inline constexpr std::array<board_types::led_setting, 8> led_start_up = {{
+    {1, LED_MODE_GREEN},
+    {3, LED_MODE_GREEN},
+    {2, LED_MODE_GREEN},
+    {4, LED_MODE_GREEN},
+    {5, LED_MODE_OFF},
+    {6, LED_MODE_GREEN},
+    {7, LED_MODE_GREEN},
+    {8, LED_MODE_GREEN},
+}};
+// clang-format on
+
+} // namespace board
