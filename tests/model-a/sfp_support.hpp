@@ -1,6 +1,6 @@
 // Helpers of the model-A optical-port tests: a fresh model-A chassis per
-// test, the bus traffic written as short lines, port bitmaps owned by the
-// test, and the modules plugged into chosen cages.
+// test, the bus traffic written as short lines (vexa_test/bus_lines.hpp),
+// port bitmaps owned by the test, and the modules plugged into chosen cages.
 //
 // The hardware facts below are the switch's: the CPLDs on bus 2 (master
 // 0x32, slave 0x33), master register 10 (QSFP select, 0 = selected), 11
@@ -17,10 +17,11 @@
 
 #include "sim/images.hpp"
 #include "sim/testing.hpp"
+#include "vexa_test/bitmap.hpp"
+#include "vexa_test/bus_lines.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,49 +55,10 @@ inline bool is_qsfp(int port)
     return port >= first_qsfp;
 }
 
-// ---- the bus traffic as lines such as "2/32 rd 0c", "2/32 wr 0a 3f",
-// "4/50 blk 20 x32" (32 bytes received), "5/50 rdw 16", "5/50 wrw 16 ef be";
-// a failed transaction ends in " failed".
-inline std::string hex2(int v)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02x", v & 0xFF);
-    return buf;
-}
-
-inline std::string describe(const vexa::sim::Transaction &t)
-{
-    using vexa::sim::Kind;
-    std::string line = std::to_string(t.bus) + "/" + hex2(t.address) + " ";
-    switch (t.kind) {
-    case Kind::byte_data_read:
-        line += "rd " + hex2(t.reg);
-        break;
-    case Kind::byte_data_write:
-        line += "wr " + hex2(t.reg);
-        break;
-    case Kind::word_data_read:
-        line += "rdw " + hex2(t.reg);
-        break;
-    case Kind::word_data_write:
-        line += "wrw " + hex2(t.reg);
-        break;
-    case Kind::i2c_block_read:
-        line += "blk " + hex2(t.reg);
-        if (t.result == 0)
-            line += " x" + std::to_string(t.data.size());
-        break;
-    default:
-        line += std::string(vexa::sim::to_string(t.kind)) + " " + hex2(t.reg);
-        break;
-    }
-    if (t.kind == Kind::byte_data_write || t.kind == Kind::word_data_write)
-        for (uint8_t b : t.data)
-            line += " " + hex2(b);
-    if (t.result != 0)
-        line += " failed";
-    return line;
-}
+using vexa_test::CaseName;
+using vexa_test::hex2;
+using vexa_test::range;
+using vexa_test::operator+;
 
 // Expected lines, written from the hardware description.
 inline std::string rd(int address, int reg)
@@ -136,57 +98,7 @@ inline std::vector<std::string> path(int port)
     return lines;
 }
 
-inline std::vector<std::string> operator+(std::vector<std::string> a,
-                                          const std::vector<std::string> &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// A bitmap of `bits` bits owned by the test.
-class Bitmap
-{
-  public:
-    explicit Bitmap(int bits) { hux_bitmap_alloc(&map_, bits); }
-    ~Bitmap() { hux_bitmap_free(&map_); }
-    Bitmap(const Bitmap &) = delete;
-    Bitmap &operator=(const Bitmap &) = delete;
-
-    hux_bitmap *get() { return &map_; }
-    void fill(uint32_t word)
-    {
-        for (int i = 0; i < map_.wordcount; ++i)
-            map_.words[i] = word;
-    }
-    std::vector<uint32_t> words() const { return {map_.words, map_.words + map_.wordcount}; }
-    std::set<int> bits() const
-    {
-        std::set<int> on;
-        for (int b = 0; b < map_.wordcount * 32; ++b)
-            if ((map_.words[b / 32] >> (b % 32)) & 1u)
-                on.insert(b);
-        return on;
-    }
-
-  private:
-    hux_bitmap map_{};
-};
-
-// Test names of parameter rows that carry a `name`.
-struct CaseName {
-    template <class Row> std::string operator()(const ::testing::TestParamInfo<Row> &row) const
-    {
-        return row.param.name;
-    }
-};
-
-inline std::set<int> range(int first, int last)
-{
-    std::set<int> r;
-    for (int p = first; p <= last; ++p)
-        r.insert(p);
-    return r;
-}
+using Bitmap = vexa_test::Bitmap;
 
 // The cages of the default chassis that hold a module.
 inline const std::set<int> default_modules = {0, 1, 2, 3, 8, 17, 30, 46, 47, 48, 50, 53};
@@ -202,10 +114,7 @@ class SfpTest : public vexa::sim::ModelATest
 
     std::vector<std::string> bus_log() const
     {
-        std::vector<std::string> lines;
-        for (const auto &t : chassis->transactions())
-            lines.push_back(describe(t));
-        return lines;
+        return vexa_test::bus_lines(chassis->transactions());
     }
 
     // Modules in exactly these cages, then a clean log.

@@ -117,6 +117,15 @@ void store_port_words(hux_bitmap *bitmap, uint64_t bits)
         hux_bitmap_word_set32(bitmap, word, static_cast<uint32_t>(bits >> (32 * word)));
 }
 
+int read_bitmap_signal(const hux_bitmap *bitmap, int16_t bank::*signal, uint64_t &bits)
+{
+    if (!bitmap_holds_ports(bitmap))
+        return ST_BAD_PARAM;
+    if (read_signal_bits(signal, bits) < 0)
+        return ST_INTERNAL;
+    return ST_OK;
+}
+
 namespace
 {
 
@@ -160,6 +169,15 @@ int module_path(int port, int &bus)
 int deselect_modules()
 {
     return sfpi_module_deselect__(-1);
+}
+
+int page_path(int port, const uint8_t *data, int &bus)
+{
+    if (data == nullptr)
+        return ST_BAD_PARAM;
+    if (vexa_sfpi_is_present(port) == 0)
+        return ST_MISSING;
+    return module_path(port, bus);
 }
 
 int signal_set(const bank &b, int16_t reg, int port, bool active_low, int value)

@@ -93,6 +93,12 @@ int read_signal_bits(int16_t bank::*signal, uint64_t &bits);
 // far as the banks reach.
 void store_port_words(hux_bitmap *bitmap, uint64_t bits);
 
+// What every status bitmap does first: a bitmap that cannot hold every
+// port gives ST_BAD_PARAM; then the signal of every bank is read as
+// read_signal_bits() does, and a failed read gives ST_INTERNAL. The bitmap
+// itself is not touched.
+int read_bitmap_signal(const hux_bitmap *bitmap, int16_t bank::*signal, uint64_t &bits);
+
 // Deselects every module, then routes the port's module to its bus. A port
 // outside the banks gives the board's bad-port status after the
 // deselection. A failed write of the deselection on the port's own bus or of
@@ -104,6 +110,12 @@ int module_path(int port, int &bus);
 // Deselects every module (all writes are made); ST_OK or the first failed
 // write's status.
 int deselect_modules();
+
+// What every page read of a module does first: a missing buffer gives
+// ST_BAD_PARAM; an empty port gives ST_MISSING without touching the I2C
+// path (a port whose presence cannot be told is tried all the same, and
+// module_path() refuses a bad port); then module_path().
+int page_path(int port, const uint8_t *data, int &bus);
 
 // ---- controls
 //

@@ -21,13 +21,8 @@ using port::module_kind;
 // status is the result.
 int sfpi_data_read__(int port, uint8_t devaddr, uint8_t *data)
 {
-    if (data == nullptr)
-        return ST_BAD_PARAM;
-    // A negative answer does not stop the read: selection refuses a bad port.
-    if (vexa_sfpi_is_present(port) == 0)
-        return ST_MISSING;
     int bus = -1;
-    int rc = port::module_path(port, bus);
+    int rc = port::page_path(port, data, bus);
     if (rc < 0)
         return rc;
     rc = vexa_i2c_block_read(bus, devaddr, 0, VEXA_SFPI_PAGE_SIZE, data, 0);
@@ -130,11 +125,10 @@ HUX_API int vexa_sfpi_denit(void)
 // changed only when every read succeeded.
 HUX_API int vexa_sfpi_presence_bitmap_get(hux_bitmap *present)
 {
-    if (!port::bitmap_holds_ports(present))
-        return ST_BAD_PARAM;
     uint64_t absent = 0;
-    if (port::read_signal_bits(&bank::presence, absent) < 0)
-        return ST_INTERNAL;
+    int rc = port::read_bitmap_signal(present, &bank::presence, absent);
+    if (rc < 0)
+        return rc;
     port::store_port_words(present, ~absent & port::port_mask());
     return ST_OK;
 }
@@ -144,11 +138,10 @@ HUX_API int vexa_sfpi_presence_bitmap_get(hux_bitmap *present)
 // every read succeeded.
 HUX_API int vexa_sfpi_rx_los_bitmap_get(hux_bitmap *rx_los)
 {
-    if (!port::bitmap_holds_ports(rx_los))
-        return ST_BAD_PARAM;
     uint64_t loss = 0;
-    if (port::read_signal_bits(&bank::rx_los, loss) < 0)
-        return ST_INTERNAL;
+    int rc = port::read_bitmap_signal(rx_los, &bank::rx_los, loss);
+    if (rc < 0)
+        return rc;
     port::store_port_words(rx_los, loss);
     return ST_OK;
 }

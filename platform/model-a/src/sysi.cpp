@@ -2,10 +2,10 @@
 // initialisation and the top-level object list.
 #include "x86_64_tarn_m71_q5/module.h"
 
+#include "object_list.hpp"
 #include "vexa/status.h"
 #include "vexa/sysi.h"
 
-#include <algorithm>
 #include <array>
 
 namespace
@@ -47,14 +47,7 @@ HUX_API int vexa_sysi_init(void)
 
 HUX_API int vexa_sysi_oids_get(oid *table, int capacity)
 {
-    if (table == nullptr || capacity <= 0) {
-        return ST_OK;
-    }
-    std::fill_n(table, capacity, oid{0});
-    // A table smaller than the list gets as many identifiers as fit.
-    size_t count = std::min(static_cast<size_t>(capacity), top_level_objects.size());
-    std::copy_n(top_level_objects.begin(), count, table);
-    return ST_OK;
+    return platform::object_list_get(table, capacity, top_level_objects);
 }
 
 } // extern "C"

@@ -19,7 +19,9 @@ HUX_API extern const int32_t __vexa_platform_version__;
 /* The platform name, a constant text the caller does not free. */
 HUX_API const char *vexa_sysi_platform_get(void);
 
-/* System initialisation; touches no hardware. */
+/* System initialisation, ST_OK. Model A touches no hardware; model B takes
+ * every optical module out of reset and out of low-power mode (CPLD writes
+ * whose results are not looked at). */
 HUX_API int vexa_sysi_init(void);
 
 /* Fills table with the top-level object identifiers: clears capacity

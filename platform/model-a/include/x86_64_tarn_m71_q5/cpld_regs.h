@@ -2,25 +2,18 @@
  * Register numbers of the three model-A CPLDs (all on I2C bus 2: system
  * CPLD 0x31, master CPLD 0x32, slave CPLD 0x33), each an enumeration with
  * its exported family (<enum>_map, _desc_map, _name, _value, _desc, _valid).
- * The register dumps walk the maps in this order.
+ * The register dumps walk the maps in this order. The system CPLD's table is
+ * the one every tarn model shares (tarn/cpld_regs.h).
  */
 #ifndef X86_64_TARN_M71_Q5_CPLD_REGS_H
 #define X86_64_TARN_M71_Q5_CPLD_REGS_H
 
 #include "hux/enum.h"
+#include "tarn/cpld_regs.h"
 
 HUX_BEGIN_DECLS
 
 /* clang-format off */
-#define SYS_CPLD_REG_ENTRIES(X)                                                       \
-    X(SYS_CPLD_REG_BOARD_REVISION, "BOARD_REVISION", 0x00, "None")                    \
-    X(SYS_CPLD_REG_SOFTWARE_RESET, "SOFTWARE_RESET", 0x01, "None")                    \
-    X(SYS_CPLD_REG_POWER_ENABLE_1, "POWER_ENABLE_1", 0x02, "None")                    \
-    X(SYS_CPLD_REG_POWER_ENABLE_2, "POWER_ENABLE_2", 0x03, "None")                    \
-    X(SYS_CPLD_REG_POWER_STATUS_1, "POWER_STATUS_1", 0x04, "None")                    \
-    X(SYS_CPLD_REG_POWER_STATUS_2, "POWER_STATUS_2", 0x05, "None")                    \
-    X(SYS_CPLD_REG_THERMAL_SENSOR, "THERMAL_SENSOR", 0x06, "None")
-
 /* Register 0 of the master CPLD has no entry. */
 #define MASTER_CPLD_REG_ENTRIES(X)                                                                    \
     X(MASTER_CPLD_REG_BOARD_REVISION, "BOARD_REVISION", 0x01, "None")                                 \

@@ -1,0 +1,163 @@
+// Both platform driver libraries loaded into one process the way the
+// platform-management core loads one (dlopen with RTLD_NOW | RTLD_LOCAL,
+// then symbols looked up by name), and what the switch description says
+// about each model, for the tables of cases that run against both: the code
+// behind them is the same source compiled with each model's tables.
+#pragma once
+
+#include "hux/config.h"
+#include "hux/pvs.h"
+#include "vexa/records.h"
+#include "vexa/status.h"
+
+#include "sim/testing.hpp"
+#include "vexa_test/bus_lines.hpp"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <ostream>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vexa::sim
+{
+// Test names and messages show the model by name.
+inline void PrintTo(Model model, std::ostream *os)
+{
+    *os << (model == Model::a ? "model A" : model == Model::b ? "model B" : "bare chassis");
+}
+} // namespace vexa::sim
+
+namespace two_models
+{
+
+using vexa::sim::Model;
+using vexa_test::hex2;
+using vexa_test::operator+;
+
+class Library
+{
+  public:
+    explicit Library(const std::string &path)
+        : path_(path), handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+    {
+        if (handle_ == nullptr) {
+            const char *why = dlerror();
+            error_ = why != nullptr ? why : "unknown dlopen failure";
+        }
+    }
+    ~Library()
+    {
+        if (handle_ != nullptr)
+            dlclose(handle_);
+    }
+    Library(const Library &) = delete;
+    Library &operator=(const Library &) = delete;
+
+    const std::string &path() const { return path_; }
+    const std::string &error() const { return error_; }
+    bool loaded() const { return handle_ != nullptr; }
+
+    // The address of an exported symbol, or null when the library does not
+    // export it.
+    void *symbol(const std::string &name) const
+    {
+        return handle_ != nullptr ? dlsym(handle_, name.c_str()) : nullptr;
+    }
+    // An exported function; a test failure when the library lacks it.
+    template <class F> F fn(const std::string &name) const
+    {
+        void *s = symbol(name);
+        if (s == nullptr)
+            ADD_FAILURE() << path_ << " does not export " << name;
+        return reinterpret_cast<F>(s);
+    }
+
+  private:
+    std::string path_;
+    std::string error_;
+    void *handle_ = nullptr;
+};
+
+// The facts of a model, written from the switch description.
+struct ModelFacts {
+    Model model;
+    const char *label;    // test-name suffix
+    const char *platform; // vexa_sysi_platform_get
+    const char *module;   // module, log and configuration-table name
+    int cpld_bus;
+    int ports;
+    std::vector<std::pair<std::string, std::string>> config; // in table order
+    std::vector<oid> objects;                                // vexa_sysi_oids_get
+};
+
+const ModelFacts &facts(Model model);
+
+// The model's library. The first use loads both, so that every test of this
+// program runs with the two libraries side by side in the process.
+const Library &library(Model model);
+
+std::string model_label(const ::testing::TestParamInfo<Model> &info);
+
+// A buffer stream of a library's own runtime: what the library printed.
+class LibraryStream
+{
+  public:
+    explicit LibraryStream(const Library &lib)
+        : create_(lib.fn<hux_pvs *(*)()>("hux_pvs_buffer_create")),
+          get_(lib.fn<char *(*)(hux_pvs *)>("hux_pvs_buffer_get")),
+          free_(lib.fn<void (*)(void *)>("hux_free")),
+          destroy_(lib.fn<void (*)(hux_pvs *)>("hux_pvs_destroy")),
+          pvs_(create_ != nullptr ? create_() : nullptr)
+    {
+    }
+    ~LibraryStream()
+    {
+        if (destroy_ != nullptr)
+            destroy_(pvs_);
+    }
+    LibraryStream(const LibraryStream &) = delete;
+    LibraryStream &operator=(const LibraryStream &) = delete;
+
+    hux_pvs *get() const { return pvs_; }
+    std::string text() const
+    {
+        if (get_ == nullptr || free_ == nullptr)
+            return {};
+        char *joined = get_(pvs_);
+        std::string out = joined != nullptr ? joined : "";
+        free_(joined);
+        return out;
+    }
+
+  private:
+    hux_pvs *(*create_)();
+    char *(*get_)(hux_pvs *);
+    void (*free_)(void *);
+    void (*destroy_)(hux_pvs *);
+    hux_pvs *pvs_;
+};
+
+// A fresh chassis of the model per test, its library, and its bus traffic.
+class TwoModelsTest : public vexa::sim::BothModelsTest
+{
+  protected:
+    void SetUp() override
+    {
+        vexa::sim::BothModelsTest::SetUp();
+        ASSERT_TRUE(lib().loaded()) << lib().error();
+        chassis->clear_transactions();
+    }
+    const Library &lib() const { return library(GetParam()); }
+    const ModelFacts &model() const { return facts(GetParam()); }
+    std::vector<std::string> bus_log() const
+    {
+        return vexa_test::bus_lines(chassis->transactions());
+    }
+};
+
+} // namespace two_models
