@@ -1,4 +1,5 @@
-// Inside of the virtual chassis: shared by the bus engine and the model builders.
+// Inside of the virtual chassis: the state its parts share. Every field is
+// guarded by the simulator lock unless its comment says otherwise.
 #pragma once
 
 #include "sim/chassis.hpp"
@@ -16,7 +17,8 @@
 namespace vexa::sim
 {
 
-// What an open /dev/i2c-N descriptor has been told (i2c-dev keeps this per file).
+// What an open /dev/i2c-N descriptor has been told (i2c-dev keeps this per
+// open file).
 struct ClientState {
     uint16_t address = 0;
     bool tenbit = false;
@@ -26,6 +28,7 @@ struct ClientState {
 struct BusState {
     Chassis::Impl *impl = nullptr;
     int n = 0;
+    uint64_t id = 0; // unique in the process: a client of a removed bus never reaches its successor
     std::string devnode;
     std::string syspath;
     UMockdevIoctlBase *handler = nullptr;
@@ -33,7 +36,7 @@ struct BusState {
     std::map<uint16_t, std::shared_ptr<Device>> devices;
     Chassis::Route route;
     std::set<uint16_t> busy;
-    std::unordered_map<const void *, ClientState> clients;
+    std::unordered_map<const void *, ClientState> clients; // umockdev's clients
 };
 
 struct AddressFaults {
@@ -45,6 +48,18 @@ struct AddressFaults {
         int err;
     };
     std::vector<Failure> failures;
+    // -errno of the failure set for the transaction with this index, else 0.
+    int failure(unsigned index) const;
+};
+
+struct TransactionLog {
+    std::deque<Transaction> entries;
+    std::size_t limit = static_cast<std::size_t>(-1);
+    Counters counters;
+    unsigned seq = 0;
+    std::function<void(const Transaction &)> sink;
+    // Numbers the transaction, counts it, hands it to the sink and keeps it.
+    void record(Transaction t);
 };
 
 // A chassis fan behind a fan controller's sysfs attributes.
@@ -85,21 +100,32 @@ struct Layout {
 struct Chassis::Impl {
     explicit Impl(Model m) : model(m) {}
     Model model;
+
+    // ---- test bed and the thread of its main loop (testbed.cpp)
     UMockdevTestbed *testbed = nullptr;
-    std::string root;
+    std::string root; // set once at construction
     GMainContext *context = nullptr;
     std::atomic<bool> stopping{false};
     GSource *timer = nullptr;
     std::thread thread;
+    // Runs fn on the loop thread (with the loop's context as thread default)
+    // and waits for it. Must be called without the simulator lock held.
+    void in_loop(std::function<void()> fn);
 
+    // ---- buses and devices (buses.cpp)
     std::map<int, std::unique_ptr<BusState>> buses;
-    std::map<std::pair<int, uint16_t>, AddressFaults> faults;
-    std::deque<Transaction> log;
-    std::size_t log_limit = static_cast<std::size_t>(-1);
-    Counters counters;
-    unsigned seq = 0;
-    std::function<void(const Transaction &)> sink;
+    std::shared_ptr<CpldRegisters> cpld(uint16_t addr) const;
 
+    // ---- faults (faults.cpp) and the log (transaction_log.cpp)
+    std::map<std::pair<int, uint16_t>, AddressFaults> faults;
+    TransactionLog log;
+
+    // ---- sysfs (sysfs.cpp)
+    std::string host_path(const std::string &path) const { return root + path; }
+    // Replaces the file whole (a reader never sees half a value).
+    void write_file(const std::string &path, const void *data, std::size_t size);
+
+    // ---- the model's units (models.cpp, units.cpp)
     Layout layout;
     std::map<int, LiveFan> fans; // chassis fan number -> attributes
     std::map<int, Cage> cages;
@@ -110,21 +136,17 @@ struct Chassis::Impl {
     std::function<void(int sensor, int millidegrees)> set_temperature;
     std::function<void()> refresh_modules; // presence, RX loss and fault registers
     std::function<ModuleType(int port)> port_type;
-
-    std::string host_path(const std::string &path) const { return root + path; }
-    void write_file(const std::string &path, const void *data, std::size_t size);
     void poll_live(); // fan controllers, GPIO export
-    // Runs fn on the loop thread (with the loop's context as thread default)
-    // and waits for it. Must be called without the simulator lock held.
-    void in_loop(std::function<void()> fn);
-    std::shared_ptr<CpldRegisters> cpld(uint16_t addr) const;
 };
 
-// Connects the i2c-dev request handlers of a bus (i2c_dev.cpp).
+// Connects the i2c-dev request handlers of umockdev's transport to a bus
+// (umockdev_transport.cpp).
 void connect_bus_handlers(BusState &bus);
 // Sets up the private mount namespace of the switch temperature file once
 // (switch_temperature.cpp); call it before the process starts threads.
 void prepare_switch_temperature();
+// Whole contents of a host file, empty when it cannot be read (sysfs.cpp).
+std::string read_whole(const std::string &host);
 
 // Model builders (models.cpp) and unit changes.
 void build_model_a(Chassis &chassis, Chassis::Impl &impl);

@@ -7,12 +7,6 @@
 namespace vexa::sim
 {
 
-std::recursive_mutex &sim_lock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
-
 namespace
 {
 

@@ -1,0 +1,117 @@
+// The sysfs tree and /dev/mem of the virtual chassis's test bed, as the test
+// sets them up: attribute files, missing, empty and unreadable attributes.
+#include "chassis_impl.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace vexa::sim
+{
+
+namespace
+{
+
+void check_path(const std::string &path)
+{
+    // Only the test bed's own /sys tree, never a path that climbs out of it.
+    if (!path.starts_with("/sys/") || path.find("/../") != std::string::npos ||
+        path.ends_with("/..") || path.find('\0') != std::string::npos)
+        throw SimError("bad sysfs path '" + path + "'");
+}
+
+} // namespace
+
+std::string read_whole(const std::string &host)
+{
+    std::ifstream in(host, std::ios::binary);
+    if (!in)
+        return {};
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void Chassis::Impl::write_file(const std::string &path, const void *data, std::size_t size)
+{
+    std::string host = host_path(path);
+    std::error_code ec;
+    fs::path p(host);
+    if (fs::is_directory(p, ec))
+        fs::remove_all(p, ec);
+    fs::create_directories(p.parent_path(), ec);
+    std::string tmp = host + ".sim~";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            throw SimError("cannot write " + host);
+        out.write(static_cast<const char *>(data), static_cast<std::streamsize>(size));
+    }
+    if (std::rename(tmp.c_str(), host.c_str()) != 0)
+        throw SimError("cannot write " + host);
+}
+
+void Chassis::write_sysfs(const std::string &path, std::string_view text)
+{
+    check_path(path);
+    std::lock_guard lock(sim_lock());
+    impl_->write_file(path, text.data(), text.size());
+}
+
+void Chassis::write_sysfs_binary(const std::string &path, const std::vector<uint8_t> &bytes)
+{
+    check_path(path);
+    std::lock_guard lock(sim_lock());
+    impl_->write_file(path, bytes.data(), bytes.size());
+}
+
+void Chassis::remove_sysfs(const std::string &path)
+{
+    check_path(path);
+    std::lock_guard lock(sim_lock());
+    std::error_code ec;
+    fs::remove_all(impl_->host_path(path), ec);
+}
+
+std::optional<std::string> Chassis::read_sysfs(const std::string &path) const
+{
+    check_path(path);
+    std::lock_guard lock(sim_lock());
+    std::string host = impl_->host_path(path);
+    std::error_code ec;
+    if (!fs::is_regular_file(host, ec))
+        return std::nullopt;
+    return read_whole(host);
+}
+
+void Chassis::set_sysfs_unreadable(const std::string &path)
+{
+    check_path(path);
+    std::lock_guard lock(sim_lock());
+    std::error_code ec;
+    std::string host = impl_->host_path(path);
+    fs::remove_all(host, ec);
+    fs::create_directories(host, ec);
+}
+
+std::string Chassis::add_dev_mem(std::size_t size)
+{
+    std::lock_guard lock(sim_lock());
+    std::string host = impl_->host_path("/dev/mem");
+    std::error_code ec;
+    fs::create_directories(fs::path(host).parent_path(), ec);
+    {
+        std::ofstream out(host, std::ios::binary | std::ios::trunc);
+        if (!out)
+            throw SimError("cannot create " + host);
+    }
+    fs::resize_file(host, size, ec);
+    if (ec)
+        throw SimError("cannot size " + host + ": " + ec.message());
+    return host;
+}
+
+} // namespace vexa::sim

@@ -1,0 +1,187 @@
+// The virtual chassis's test bed: umockdev's test bed that holds /dev and
+// /sys, the thread that runs the GLib main loop on which umockdev's transport
+// answers, and the construction of a chassis of each model.
+#include "chassis_impl.hpp"
+
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#if defined(__SANITIZE_THREAD__)
+// GLib and umockdev synchronise through futexes and their own allocators,
+// which the thread sanitizer does not see; their internals are not ours to
+// report. Races in this library's own frames are still reported.
+extern "C" const char *__tsan_default_suppressions()
+{
+    return "called_from_lib:libglib-2.0.so.0\n"
+           "called_from_lib:libgobject-2.0.so.0\n"
+           "called_from_lib:libgio-2.0.so.0\n"
+           "called_from_lib:libumockdev.so.0\n"
+           "race:libglib-2.0.so.0\n"
+           "race:libgobject-2.0.so.0\n"
+           "race:libumockdev.so.0\n";
+}
+#endif
+
+namespace vexa::sim
+{
+
+namespace
+{
+
+bool require_preload = true;
+
+bool in_preload()
+{
+    if (!require_preload)
+        return true;
+    const char *preload = std::getenv("LD_PRELOAD");
+    return (preload != nullptr && std::strstr(preload, "umockdev-preload") != nullptr) ||
+           umockdev_in_mock_environment();
+}
+
+gboolean on_timer(gpointer user)
+{
+    try {
+        static_cast<Chassis::Impl *>(user)->poll_live();
+    } catch (const std::exception &e) {
+        g_warning("virtual chassis: %s", e.what());
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+struct LoopCall {
+    std::function<void()> *fn;
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+};
+
+gboolean run_loop_call(gpointer data)
+{
+    auto *call = static_cast<LoopCall *>(data);
+    // The caller filled the call under its mutex: taking it here makes the
+    // hand-off through the GLib context visible to the thread sanitizer.
+    std::lock_guard lock(call->m);
+    (*call->fn)();
+    call->done = true;
+    call->cv.notify_all();
+    return G_SOURCE_REMOVE;
+}
+
+} // namespace
+
+void Chassis::Impl::in_loop(std::function<void()> fn)
+{
+    if (!thread.joinable() || std::this_thread::get_id() == thread.get_id()) {
+        g_main_context_push_thread_default(context);
+        fn();
+        g_main_context_pop_thread_default(context);
+        return;
+    }
+    LoopCall call;
+    std::unique_lock lock(call.m);
+    call.fn = &fn;
+    g_main_context_invoke(context, run_loop_call, &call);
+    call.cv.wait(lock, [&] { return call.done; });
+}
+
+Chassis::Chassis(Model model) : impl_(std::make_unique<Impl>(model))
+{
+    if (!in_preload())
+        throw SimError("the virtual chassis needs umockdev's preload: run the program under "
+                       "umockdev-wrapper");
+    impl_->testbed = umockdev_testbed_new();
+    gchar *root = umockdev_testbed_get_root_dir(impl_->testbed);
+    impl_->root = root;
+    g_free(root);
+    impl_->context = g_main_context_new();
+    impl_->timer = g_timeout_source_new(5);
+    g_source_set_callback(impl_->timer, on_timer, impl_.get(), nullptr);
+    g_source_attach(impl_->timer, impl_->context);
+    Impl *impl = impl_.get();
+    impl_->thread = std::thread([impl] {
+        // Iterate until told to stop (a quit before the loop had started
+        // would otherwise be lost).
+        g_main_context_push_thread_default(impl->context);
+        while (!impl->stopping.load())
+            g_main_context_iteration(impl->context, TRUE);
+        g_main_context_pop_thread_default(impl->context);
+    });
+}
+
+Chassis::~Chassis()
+{
+    if (impl_->model != Model::bare)
+        remove_switch_temperature();
+    impl_->stopping.store(true);
+    g_main_context_wakeup(impl_->context);
+    if (impl_->thread.joinable())
+        impl_->thread.join();
+    g_source_destroy(impl_->timer);
+    g_source_unref(impl_->timer);
+    {
+        std::lock_guard lock(sim_lock());
+        for (auto &[n, bus] : impl_->buses) {
+            (void)n;
+            GError *error = nullptr;
+            umockdev_testbed_detach_ioctl(impl_->testbed, bus->devnode.c_str(), &error);
+            g_clear_error(&error);
+            g_object_unref(bus->handler);
+        }
+        impl_->buses.clear();
+    }
+    g_object_unref(impl_->testbed);
+    g_main_context_unref(impl_->context);
+}
+
+void Chassis::set_require_preload(bool on)
+{
+    require_preload = on;
+}
+
+std::unique_ptr<Chassis> Chassis::bare()
+{
+    return std::unique_ptr<Chassis>(new Chassis(Model::bare));
+}
+
+std::unique_ptr<Chassis> Chassis::model_a()
+{
+    prepare_switch_temperature();
+    auto c = std::unique_ptr<Chassis>(new Chassis(Model::a));
+    build_model_a(*c, *c->impl_);
+    return c;
+}
+
+std::unique_ptr<Chassis> Chassis::model_b()
+{
+    prepare_switch_temperature();
+    auto c = std::unique_ptr<Chassis>(new Chassis(Model::b));
+    build_model_b(*c, *c->impl_);
+    return c;
+}
+
+std::unique_ptr<Chassis> Chassis::make(Model model)
+{
+    switch (model) {
+    case Model::a:
+        return model_a();
+    case Model::b:
+        return model_b();
+    default:
+        return bare();
+    }
+}
+
+Model Chassis::model() const
+{
+    return impl_->model;
+}
+
+std::string Chassis::root() const
+{
+    return impl_->root;
+}
+
+} // namespace vexa::sim
