@@ -97,9 +97,17 @@ struct Layout {
     int ports = 0;
 };
 
+// chassis-sim's end of the relay transport (relay_server.cpp).
+struct RelayServer;
+struct RelayDeleter {
+    void operator()(RelayServer *relay) const;
+};
+
 struct Chassis::Impl {
-    explicit Impl(Model m) : model(m) {}
+    explicit Impl(Model m);
     Model model;
+    uint64_t serial; // unique in the process
+    Transport transport = Transport::umockdev;
 
     // ---- test bed and the thread of its main loop (testbed.cpp)
     UMockdevTestbed *testbed = nullptr;
@@ -111,6 +119,9 @@ struct Chassis::Impl {
     // Runs fn on the loop thread (with the loop's context as thread default)
     // and waits for it. Must be called without the simulator lock held.
     void in_loop(std::function<void()> fn);
+
+    // ---- the relay of chassis-sim's programs (relay_server.cpp)
+    std::unique_ptr<RelayServer, RelayDeleter> relay;
 
     // ---- buses and devices (buses.cpp)
     std::map<int, std::unique_ptr<BusState>> buses;
@@ -142,6 +153,10 @@ struct Chassis::Impl {
 // Connects the i2c-dev request handlers of umockdev's transport to a bus
 // (umockdev_transport.cpp).
 void connect_bus_handlers(BusState &bus);
+// The in-process transport serves the chassis from its construction to its
+// destruction (in_process_transport.cpp).
+void attach_in_process(Chassis::Impl &impl);
+void detach_in_process(Chassis::Impl &impl);
 // Sets up the private mount namespace of the switch temperature file once
 // (switch_temperature.cpp); call it before the process starts threads.
 void prepare_switch_temperature();

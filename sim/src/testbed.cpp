@@ -72,6 +72,12 @@ gboolean run_loop_call(gpointer data)
 
 } // namespace
 
+Chassis::Impl::Impl(Model m) : model(m)
+{
+    static std::atomic<uint64_t> next_serial{1};
+    serial = next_serial++;
+}
+
 void Chassis::Impl::in_loop(std::function<void()> fn)
 {
     if (!thread.joinable() || std::this_thread::get_id() == thread.get_id()) {
@@ -92,6 +98,7 @@ Chassis::Chassis(Model model) : impl_(std::make_unique<Impl>(model))
     if (!in_preload())
         throw SimError("the virtual chassis needs umockdev's preload: run the program under "
                        "umockdev-wrapper");
+    impl_->transport = default_transport();
     impl_->testbed = umockdev_testbed_new();
     gchar *root = umockdev_testbed_get_root_dir(impl_->testbed);
     impl_->root = root;
@@ -109,10 +116,13 @@ Chassis::Chassis(Model model) : impl_(std::make_unique<Impl>(model))
             g_main_context_iteration(impl->context, TRUE);
         g_main_context_pop_thread_default(impl->context);
     });
+    attach_in_process(*impl_);
 }
 
 Chassis::~Chassis()
 {
+    detach_in_process(*impl_);
+    impl_->relay.reset();
     if (impl_->model != Model::bare)
         remove_switch_temperature();
     impl_->stopping.store(true);

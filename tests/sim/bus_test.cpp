@@ -11,11 +11,16 @@ extern "C" {
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace vexa::sim
 {
@@ -42,12 +47,15 @@ class Fd
     int fd_;
 };
 
-class BusTest : public BareChassisTest
+// Every case runs on both transports: they serve the same requests with the
+// same results, faults and log.
+class BusTest : public ::testing::TestWithParam<Transport>
 {
   protected:
     void SetUp() override
     {
-        BareChassisTest::SetUp();
+        chassis = Chassis::bare();
+        chassis->set_transport(GetParam());
         chassis->add_bus(2);
         eeprom = std::make_shared<Eeprom>(256, 1);
         cpld = std::make_shared<CpldRegisters>("cpld");
@@ -59,11 +67,12 @@ class BusTest : public BareChassisTest
         auto log = chassis->transactions();
         return log.empty() ? Transaction{} : log.back();
     }
+    std::unique_ptr<Chassis> chassis;
     std::shared_ptr<Eeprom> eeprom;
     std::shared_ptr<CpldRegisters> cpld;
 };
 
-TEST_F(BusTest, MissingBusNodeIsAbsent)
+TEST_P(BusTest, MissingBusNodeIsAbsent)
 {
     Fd fd(7);
     EXPECT_LT(fd.get(), 0);
@@ -73,7 +82,7 @@ TEST_F(BusTest, MissingBusNodeIsAbsent)
     EXPECT_LT(gone.get(), 0);
 }
 
-TEST_F(BusTest, SlaveAddressChecksAsI2cDev)
+TEST_P(BusTest, SlaveAddressChecksAsI2cDev)
 {
     Fd fd(2);
     ASSERT_GE(fd.get(), 0);
@@ -90,7 +99,7 @@ TEST_F(BusTest, SlaveAddressChecksAsI2cDev)
     EXPECT_EQ(i2c_smbus_read_byte_data(fd.get(), 0), 0xFF);
 }
 
-TEST_F(BusTest, FunctionalityAndUnsupportedTransactions)
+TEST_P(BusTest, FunctionalityAndUnsupportedTransactions)
 {
     Fd fd(2);
     unsigned long funcs = 0;
@@ -114,7 +123,7 @@ TEST_F(BusTest, FunctionalityAndUnsupportedTransactions)
     EXPECT_GE(i2c_smbus_read_byte_data(fd.get(), 0), 0);
 }
 
-TEST_F(BusTest, NoDeviceAnswersWithEnxio)
+TEST_P(BusTest, NoDeviceAnswersWithEnxio)
 {
     Fd fd(2);
     ASSERT_EQ(fd.slave(0x51), 0); // i2c-dev does not probe on I2C_SLAVE
@@ -129,7 +138,7 @@ TEST_F(BusTest, NoDeviceAnswersWithEnxio)
     EXPECT_DOUBLE_EQ(t.wire_us_100k, 110.0); // start, address byte with its (missing) ack, stop
 }
 
-TEST_F(BusTest, EverySmbusTransactionReachesTheDevice)
+TEST_P(BusTest, EverySmbusTransactionReachesTheDevice)
 {
     Fd fd(2);
     ASSERT_EQ(fd.slave(0x32), 0);
@@ -196,7 +205,7 @@ TEST_F(BusTest, EverySmbusTransactionReachesTheDevice)
     EXPECT_EQ(chassis->counters().transactions, std::size(rows));
 }
 
-TEST_F(BusTest, LogLimitKeepsTheNewestAndTheSinkSeesAll)
+TEST_P(BusTest, LogLimitKeepsTheNewestAndTheSinkSeesAll)
 {
     std::vector<unsigned> seen;
     chassis->set_transaction_sink([&](const Transaction &t) { seen.push_back(t.seq); });
@@ -214,7 +223,7 @@ TEST_F(BusTest, LogLimitKeepsTheNewestAndTheSinkSeesAll)
     EXPECT_EQ(chassis->counters().transactions, 4u);
 }
 
-TEST_F(BusTest, PecAddsAByteOnTheWireAndIsLogged)
+TEST_P(BusTest, PecAddsAByteOnTheWireAndIsLogged)
 {
     Fd fd(2);
     ASSERT_EQ(fd.slave(0x32), 0);
@@ -224,7 +233,7 @@ TEST_F(BusTest, PecAddsAByteOnTheWireAndIsLogged)
     EXPECT_DOUBLE_EQ(last().wire_us_100k, 480.0);
 }
 
-TEST_F(BusTest, PlainTransfersUseTheDevicePointer)
+TEST_P(BusTest, PlainTransfersUseTheDevicePointer)
 {
     Fd fd(2);
     ASSERT_EQ(fd.slave(0x50), 0);
@@ -243,7 +252,7 @@ TEST_F(BusTest, PlainTransfersUseTheDevicePointer)
     EXPECT_EQ(log[2].data, (std::vector<uint8_t>{'Z', 'E', 'P'}));
 }
 
-TEST_F(BusTest, CombinedTransferWithRepeatedStart)
+TEST_P(BusTest, CombinedTransferWithRepeatedStart)
 {
     Fd fd(2);
     cpld->set(0x05, 0x5A);
@@ -265,7 +274,7 @@ TEST_F(BusTest, CombinedTransferWithRepeatedStart)
     EXPECT_EQ(errno, EINVAL);
 }
 
-TEST_F(BusTest, BlockCountFaults)
+TEST_P(BusTest, BlockCountFaults)
 {
     Fd fd(2);
     ASSERT_EQ(fd.slave(0x32), 0);
@@ -287,7 +296,7 @@ TEST_F(BusTest, BlockCountFaults)
     EXPECT_EQ(i2c_smbus_read_block_data(fd.get(), 0x40, in), 32);
 }
 
-TEST_F(BusTest, KthTransactionFailsAndNotAnswering)
+TEST_P(BusTest, KthTransactionFailsAndNotAnswering)
 {
     Fd fd(2);
     ASSERT_EQ(fd.slave(0x32), 0);
@@ -315,7 +324,7 @@ TEST_F(BusTest, KthTransactionFailsAndNotAnswering)
     }
 }
 
-TEST_F(BusTest, InvalidRequestsAreRefused)
+TEST_P(BusTest, InvalidRequestsAreRefused)
 {
     Fd fd(2);
     ASSERT_EQ(fd.slave(0x32), 0);
@@ -337,7 +346,106 @@ TEST_F(BusTest, InvalidRequestsAreRefused)
     EXPECT_TRUE(chassis->transactions().empty());
 }
 
-TEST_F(BusTest, TransactionJsonLine)
+TEST_P(BusTest, NodeDescriptorIsTheTestBedsFile)
+{
+    Fd fd(2);
+    ASSERT_GE(fd.get(), 0);
+    struct stat st {
+    };
+    ASSERT_EQ(::fstat(fd.get(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    char target[512] = {};
+    ASSERT_GT(::readlink(("/proc/self/fd/" + std::to_string(fd.get())).c_str(), target,
+                         sizeof target - 1),
+              0);
+    EXPECT_EQ(std::string(target), chassis->root() + "/dev/i2c-2");
+}
+
+TEST_P(BusTest, ClientsInThreadsKeepTheirOwnAddress)
+{
+    auto other = std::make_shared<CpldRegisters>("other");
+    chassis->add_device(2, 0x33, other);
+    for (int reg = 0; reg < 16; ++reg) {
+        cpld->set(static_cast<uint8_t>(reg), static_cast<uint8_t>(0x20 + reg));
+        other->set(static_cast<uint8_t>(reg), static_cast<uint8_t>(0x40 + reg));
+    }
+    constexpr int rounds = 50;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 4; ++k)
+        threads.emplace_back([&, k] {
+            uint16_t addr = k % 2 ? 0x33 : 0x32;
+            int base = k % 2 ? 0x40 : 0x20;
+            Fd fd(2);
+            if (fd.slave(addr) != 0)
+                wrong++;
+            for (int i = 0; i < rounds; ++i)
+                if (i2c_smbus_read_byte_data(fd.get(), static_cast<uint8_t>(i % 16)) !=
+                    base + i % 16)
+                    wrong++;
+        });
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(chassis->transactions(2, 0x32).size(), 2u * rounds);
+    EXPECT_EQ(chassis->transactions(2, 0x33).size(), 2u * rounds);
+}
+
+TEST_P(BusTest, ForkedChildReachesTheChassis)
+{
+    cpld->set(0x07, 0x5A);
+    int pipefd[2];
+    ASSERT_EQ(::pipe(pipefd), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A child holds a copy of the chassis that nothing serves: its requests
+        // go to the parent's main loop.
+        int fd = ::open("/dev/i2c-2", O_RDWR);
+        int v = -1;
+        if (fd >= 0 && ::ioctl(fd, I2C_SLAVE, 0x32UL) == 0)
+            v = i2c_smbus_read_byte_data(fd, 0x07);
+        ssize_t n = ::write(pipefd[1], &v, sizeof v);
+        ::_exit(n == sizeof v ? 0 : 1);
+    }
+    ::close(pipefd[1]);
+    int v = 0;
+    EXPECT_EQ(::read(pipefd[0], &v, sizeof v), static_cast<ssize_t>(sizeof v));
+    ::close(pipefd[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(v, 0x5A);
+    auto log = chassis->transactions();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].reg, 0x07);
+    EXPECT_EQ(log[0].data, std::vector<uint8_t>{0x5A});
+}
+
+TEST_P(BusTest, DescriptorThatOutlivesItsBusFails)
+{
+    Fd fd(2);
+    ASSERT_EQ(fd.slave(0x32), 0);
+    chassis->remove_bus(2);
+    chassis->add_bus(2); // a new adapter with the old number
+    chassis->add_device(2, 0x32, cpld);
+    EXPECT_LT(i2c_smbus_read_byte_data(fd.get(), 0), 0);
+    // umockdev's client falls back to the plain file; i2c-dev would refuse.
+    EXPECT_EQ(errno, GetParam() == Transport::in_process ? ENODEV : ENOTTY);
+    EXPECT_TRUE(chassis->transactions().empty());
+    Fd fresh(2);
+    ASSERT_EQ(fresh.slave(0x32), 0);
+    EXPECT_GE(i2c_smbus_read_byte_data(fresh.get(), 0), 0);
+}
+
+TEST(Transports, InProcessIsTheDefaultUnderTheWrapper)
+{
+    ASSERT_TRUE(Chassis::in_process_available()) << "run under sim/vexa-sim-wrapper";
+    auto chassis = Chassis::bare();
+    EXPECT_EQ(chassis->transport(), Transport::in_process);
+    EXPECT_EQ(Chassis::default_transport(), Transport::in_process);
+}
+
+TEST(TransactionLine, AsTheTransactionsFileHoldsIt)
 {
     Transaction t;
     t.seq = 1;
@@ -376,6 +484,12 @@ TEST(KindNames, AsTheLogWritesThem)
     for (auto [kind, name] : rows)
         EXPECT_STREQ(to_string(kind), name);
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, BusTest,
+                         ::testing::Values(Transport::in_process, Transport::umockdev),
+                         [](const auto &p) {
+                             return p.param == Transport::in_process ? "InProcess" : "Umockdev";
+                         });
 
 } // namespace
 } // namespace vexa::sim
