@@ -4,6 +4,8 @@
 
 #include "sim/chassis.hpp"
 
+#include "live_attributes.hpp"
+
 #include <glib.h>
 #include <umockdev.h>
 
@@ -62,15 +64,6 @@ struct TransactionLog {
     void record(Transaction t);
 };
 
-// A chassis fan behind a fan controller's sysfs attributes.
-struct LiveFan {
-    std::string input, target, alarm;
-    int fixed_rpm = -1;   // -1: the speed follows the target
-    bool stopped = false; // tray removed or failed
-    bool alarm_on = false;
-    std::string last_target;
-};
-
 struct Cage {
     ModuleType type = ModuleType::sfp;
     bool present = false;
@@ -114,7 +107,6 @@ struct Chassis::Impl {
     std::string root; // set once at construction
     GMainContext *context = nullptr;
     std::atomic<bool> stopping{false};
-    GSource *timer = nullptr;
     std::thread thread;
     // Runs fn on the loop thread (with the loop's context as thread default)
     // and waits for it. Must be called without the simulator lock held.
@@ -135,19 +127,18 @@ struct Chassis::Impl {
     std::string host_path(const std::string &path) const { return root + path; }
     // Replaces the file whole (a reader never sees half a value).
     void write_file(const std::string &path, const void *data, std::size_t size);
+    // Fan controllers and the GPIO interface (live_attributes.cpp).
+    std::unique_ptr<LiveAttributes> live;
 
     // ---- the model's units (models.cpp, units.cpp)
     Layout layout;
-    std::map<int, LiveFan> fans; // chassis fan number -> attributes
     std::map<int, Cage> cages;
     std::map<int, UnitState> psu_state;
     std::map<int, UnitState> tray_state;
-    bool gpio = false;
     // Model-specific parts of the unit setters.
     std::function<void(int sensor, int millidegrees)> set_temperature;
     std::function<void()> refresh_modules; // presence, RX loss and fault registers
     std::function<ModuleType(int port)> port_type;
-    void poll_live(); // fan controllers, GPIO export
 };
 
 // Connects the i2c-dev request handlers of umockdev's transport to a bus
@@ -162,6 +153,8 @@ void detach_in_process(Chassis::Impl &impl);
 void prepare_switch_temperature();
 // Whole contents of a host file, empty when it cannot be read (sysfs.cpp).
 std::string read_whole(const std::string &host);
+// Replaces a host file whole, creating its directories (sysfs.cpp).
+void replace_file(const std::string &host, const void *data, std::size_t size);
 
 // Model builders (models.cpp) and unit changes.
 void build_model_a(Chassis &chassis, Chassis::Impl &impl);

@@ -40,6 +40,9 @@ void Chassis::clear_faults()
         f.block_count = -1;
         f.failures.clear();
     }
+    // Held sysfs attributes are computed again.
+    impl_->live->release_all();
+    impl_->live->settle();
     // Units keep their state: a removed power supply stays silent.
     for (auto &[psu, state] : impl_->psu_state)
         if (state == UnitState::removed)

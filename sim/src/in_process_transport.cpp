@@ -161,7 +161,7 @@ void sysfs_closed(const char *path)
     guarded([&]() -> long {
         std::lock_guard lock(sim_lock());
         if (Chassis::Impl *impl = newest())
-            (void)path, impl->poll_live();
+            impl->live->file_changed(path);
         return 0;
     });
 }

@@ -36,7 +36,7 @@ constexpr int default_fan_rpm = 10000;
 
 void add_fans(Chassis &c, Chassis::Impl &impl, const FanRow (&rows)[7])
 {
-    // The loop thread polls the fans: change them only under the lock.
+    // The loop thread answers the fans' targets: change them only under the lock.
     std::lock_guard lock(sim_lock());
     for (int n = 1; n <= 6; ++n) {
         std::string dir = impl.layout.sysfs_i2c + "/" + rows[n].device + "/";
@@ -49,7 +49,7 @@ void add_fans(Chassis &c, Chassis::Impl &impl, const FanRow (&rows)[7])
         c.write_sysfs(fan.target, rpm);
         c.write_sysfs(fan.alarm, "0\n");
         c.write_sysfs(dir + "name", "max6620\n");
-        impl.fans[n] = fan;
+        impl.live->add_fan(n, fan);
     }
 }
 
@@ -213,10 +213,6 @@ void build_model_a(Chassis &c, Chassis::Impl &impl)
         c.write_sysfs(std::string("/sys/bus/i2c/devices/") + d + "/name", "lm75\n");
     c.write_sysfs("/sys/class/gpio/export", "");
     c.write_sysfs("/sys/class/gpio/unexport", "");
-    {
-        std::lock_guard lock(sim_lock());
-        impl.gpio = true;
-    }
     if (Chassis::switch_temperature_available())
         c.set_switch_temperature(34000);
 
@@ -379,10 +375,6 @@ void build_model_b(Chassis &c, Chassis::Impl &impl)
         c.write_sysfs(hwmon + d + "/name", "lm75\n");
     c.write_sysfs("/sys/class/gpio/export", "");
     c.write_sysfs("/sys/class/gpio/unexport", "");
-    {
-        std::lock_guard lock(sim_lock());
-        impl.gpio = true;
-    }
     if (Chassis::switch_temperature_available())
         c.set_switch_temperature(35000);
 

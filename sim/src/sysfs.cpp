@@ -35,9 +35,8 @@ std::string read_whole(const std::string &host)
     return ss.str();
 }
 
-void Chassis::Impl::write_file(const std::string &path, const void *data, std::size_t size)
+void replace_file(const std::string &host, const void *data, std::size_t size)
 {
-    std::string host = host_path(path);
     std::error_code ec;
     fs::path p(host);
     if (fs::is_directory(p, ec))
@@ -54,11 +53,32 @@ void Chassis::Impl::write_file(const std::string &path, const void *data, std::s
         throw SimError("cannot write " + host);
 }
 
+void Chassis::Impl::write_file(const std::string &path, const void *data, std::size_t size)
+{
+    replace_file(host_path(path), data, size);
+}
+
+namespace
+{
+
+// The test changed a sysfs file: an attribute the simulator computes is held
+// as the test left it, any other is answered as its driver would.
+void changed_by_test(Chassis::Impl &impl, const std::string &path)
+{
+    if (impl.live->computed(path))
+        impl.live->hold(path);
+    else
+        impl.live->file_changed(path);
+}
+
+} // namespace
+
 void Chassis::write_sysfs(const std::string &path, std::string_view text)
 {
     check_path(path);
     std::lock_guard lock(sim_lock());
     impl_->write_file(path, text.data(), text.size());
+    changed_by_test(*impl_, path);
 }
 
 void Chassis::write_sysfs_binary(const std::string &path, const std::vector<uint8_t> &bytes)
@@ -66,6 +86,7 @@ void Chassis::write_sysfs_binary(const std::string &path, const std::vector<uint
     check_path(path);
     std::lock_guard lock(sim_lock());
     impl_->write_file(path, bytes.data(), bytes.size());
+    changed_by_test(*impl_, path);
 }
 
 void Chassis::remove_sysfs(const std::string &path)
@@ -74,6 +95,7 @@ void Chassis::remove_sysfs(const std::string &path)
     std::lock_guard lock(sim_lock());
     std::error_code ec;
     fs::remove_all(impl_->host_path(path), ec);
+    changed_by_test(*impl_, path);
 }
 
 std::optional<std::string> Chassis::read_sysfs(const std::string &path) const
@@ -95,6 +117,13 @@ void Chassis::set_sysfs_unreadable(const std::string &path)
     std::string host = impl_->host_path(path);
     fs::remove_all(host, ec);
     fs::create_directories(host, ec);
+    changed_by_test(*impl_, path);
+}
+
+void Chassis::settle()
+{
+    std::lock_guard lock(sim_lock());
+    impl_->live->settle();
 }
 
 std::string Chassis::add_dev_mem(std::size_t size)

@@ -41,16 +41,6 @@ bool in_preload()
            umockdev_in_mock_environment();
 }
 
-gboolean on_timer(gpointer user)
-{
-    try {
-        static_cast<Chassis::Impl *>(user)->poll_live();
-    } catch (const std::exception &e) {
-        g_warning("virtual chassis: %s", e.what());
-    }
-    return G_SOURCE_CONTINUE;
-}
-
 struct LoopCall {
     std::function<void()> *fn;
     std::mutex m;
@@ -104,9 +94,8 @@ Chassis::Chassis(Model model) : impl_(std::make_unique<Impl>(model))
     impl_->root = root;
     g_free(root);
     impl_->context = g_main_context_new();
-    impl_->timer = g_timeout_source_new(5);
-    g_source_set_callback(impl_->timer, on_timer, impl_.get(), nullptr);
-    g_source_attach(impl_->timer, impl_->context);
+    impl_->live = std::make_unique<LiveAttributes>(impl_->root);
+    impl_->live->start(impl_->context);
     Impl *impl = impl_.get();
     impl_->thread = std::thread([impl] {
         // Iterate until told to stop (a quit before the loop had started
@@ -129,8 +118,7 @@ Chassis::~Chassis()
     g_main_context_wakeup(impl_->context);
     if (impl_->thread.joinable())
         impl_->thread.join();
-    g_source_destroy(impl_->timer);
-    g_source_unref(impl_->timer);
+    impl_->live->stop();
     {
         std::lock_guard lock(sim_lock());
         for (auto &[n, bus] : impl_->buses) {

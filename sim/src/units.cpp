@@ -34,13 +34,16 @@ void Chassis::set_fan_tray(int tray, UnitState state)
     else
         write_sysfs_binary(fru, l.tray_image[tray]);
     for (int k = 1; k <= l.fans_per_tray; ++k) {
-        auto &fan = impl_->fans[tray * l.fans_per_tray + k];
-        fan.stopped = state != UnitState::present;
-        std::string alarm = (state == UnitState::failed || fan.alarm_on) ? "1\n" : "0\n";
-        write_sysfs(fan.alarm, alarm);
+        int n = tray * l.fans_per_tray + k;
+        LiveFan *fan = impl_->live->fan(n);
+        if (fan == nullptr)
+            continue;
+        fan->stopped = state != UnitState::present;
+        std::string alarm = (state == UnitState::failed || fan->alarm_on) ? "1\n" : "0\n";
+        write_sysfs(fan->alarm, alarm);
+        impl_->live->update_fan(n);
     }
     impl_->tray_state[tray] = state;
-    impl_->poll_live();
 }
 
 void Chassis::set_psu(int psu, UnitState state)
@@ -154,21 +157,22 @@ std::shared_ptr<Device> Chassis::module_device(int port, uint16_t addr) const
 void Chassis::set_fan_rpm(int fan, int rpm)
 {
     std::lock_guard lock(sim_lock());
-    auto it = impl_->fans.find(fan);
-    if (it == impl_->fans.end())
+    LiveFan *live = impl_->live->fan(fan);
+    if (live == nullptr)
         throw SimError("no chassis fan " + std::to_string(fan));
-    it->second.fixed_rpm = rpm;
-    impl_->poll_live();
+    live->fixed_rpm = rpm;
+    impl_->live->release(live->input);
+    impl_->live->update_fan(fan);
 }
 
 void Chassis::set_fan_alarm(int fan, bool on)
 {
     std::lock_guard lock(sim_lock());
-    auto it = impl_->fans.find(fan);
-    if (it == impl_->fans.end())
+    LiveFan *live = impl_->live->fan(fan);
+    if (live == nullptr)
         throw SimError("no chassis fan " + std::to_string(fan));
-    it->second.alarm_on = on;
-    write_sysfs(it->second.alarm, on ? "1\n" : "0\n");
+    live->alarm_on = on;
+    write_sysfs(live->alarm, on ? "1\n" : "0\n");
 }
 
 void Chassis::set_temperature(int sensor, int millidegrees)

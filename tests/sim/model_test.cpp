@@ -17,6 +17,8 @@ extern "C" {
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -64,6 +66,7 @@ std::string file(const std::string &path)
     return ss.str();
 }
 
+// As a driver stores an attribute: open, one write, close.
 void put(const std::string &path, const std::string &text)
 {
     int fd = ::open(path.c_str(), O_WRONLY);
@@ -93,15 +96,18 @@ struct ModelFacts {
     const char *platform;
     const char *fan1_input;
     const char *fan1_target;
+    const char *fan2_input;
     const char *tray1_eeprom;
     int switch_sensor;
 };
 
 const ModelFacts facts[] = {
     {Model::a, 2, 6, "x86-64-tarn-m71-q5-r0", "/sys/bus/i2c/devices/3-002a/fan1_input",
-     "/sys/bus/i2c/devices/3-002a/fan1_target", "/sys/bus/i2c/devices/3-0052/eeprom", 3},
+     "/sys/bus/i2c/devices/3-002a/fan1_target", "/sys/bus/i2c/devices/3-002a/fan2_input",
+     "/sys/bus/i2c/devices/3-0052/eeprom", 3},
     {Model::b, 10, 2, "x86-64-tarn-m73-q6-r0", "/sys/bus/i2c/devices/11-002a/fan1_input",
-     "/sys/bus/i2c/devices/11-002a/fan1_target", "/sys/bus/i2c/devices/11-0052/eeprom", 4},
+     "/sys/bus/i2c/devices/11-002a/fan1_target", "/sys/bus/i2c/devices/11-002a/fan2_input",
+     "/sys/bus/i2c/devices/11-0052/eeprom", 4},
 };
 
 void PrintTo(const ModelFacts &f, std::ostream *os)
@@ -162,21 +168,63 @@ TEST_P(ModelTest, PowerSupplyStates)
     EXPECT_GE(readb(f.psu_bus, 0x51, 0x00), 0);
 }
 
+// Waits (a few seconds at most) for the watch of the test bed to answer a
+// write that did not come through this process's preload library.
+bool eventually(const std::function<bool()> &done)
+{
+    for (int i = 0; i < 1000 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
 TEST_P(ModelTest, FanControllerAnswersATargetWithASpeed)
 {
     const auto &f = GetParam();
     std::string root = chassis->root();
-    EXPECT_EQ(file(root + f.fan1_input), "10000\n");
-    put(root + f.fan1_target, std::string("13000\0", 6));
-    chassis->settle();
-    EXPECT_EQ(file(root + f.fan1_input), "13000\n");
+    EXPECT_EQ(chassis->read_sysfs(f.fan1_input), "10000\n");
+    // The store is answered when the writer closes the attribute.
+    put(f.fan1_target, std::string("13000\0", 6));
+    EXPECT_EQ(chassis->read_sysfs(f.fan1_input), "13000\n");
     // A shorter value over a longer one, as a store without truncation leaves it.
-    put(root + f.fan1_target, std::string("7000\0", 5));
-    for (int i = 0; i < 200 && file(root + f.fan1_input) != "7000\n"; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // the loop answers by itself
-    EXPECT_EQ(file(root + f.fan1_input), "7000\n");
+    put(f.fan1_target, std::string("7000\0", 5));
+    EXPECT_EQ(chassis->read_sysfs(f.fan1_input), "7000\n");
+    // A target the driver refuses leaves the speed.
+    put(f.fan1_target, "fast");
+    EXPECT_EQ(chassis->read_sysfs(f.fan1_input), "7000\n");
+    // A writer that is not this process's client (a program under
+    // chassis-sim) is answered through the test bed's watch.
+    put(root + f.fan1_target, "9000\n");
+    EXPECT_TRUE(eventually([&] { return chassis->read_sysfs(f.fan1_input) == "9000\n"; }));
     chassis->set_fan_rpm(1, 0);
     EXPECT_EQ(chassis->read_sysfs(f.fan1_input), "0\n");
+}
+
+TEST_P(ModelTest, FaultedSpeedAttributeStaysAsTheFaultSetIt)
+{
+    const auto &f = GetParam();
+    struct Fault {
+        const char *type;
+        std::optional<std::string> reads; // what read_sysfs gives while it lasts
+    };
+    for (Fault fault : {Fault{"sysfs-empty", ""}, Fault{"sysfs-missing", std::nullopt},
+                        Fault{"sysfs-unreadable", std::nullopt}}) {
+        SCOPED_TRACE(fault.type);
+        apply_scenario(*chassis, std::string(R"({"faults":[{"type":")") + fault.type +
+                                     R"(","path":")" + f.fan1_input + R"("}]})");
+        put(f.fan1_target, "12000\n");
+        chassis->set_fan_tray(0, UnitState::failed);
+        chassis->set_fan_tray(0, UnitState::present);
+        chassis->settle();
+        EXPECT_EQ(chassis->read_sysfs(f.fan1_input), fault.reads);
+        EXPECT_EQ(chassis->read_sysfs(f.fan2_input), "10000\n");
+        chassis->clear_faults(); // computed again
+        if (fault.reads) {
+            EXPECT_EQ(chassis->read_sysfs(f.fan1_input), "12000\n");
+        }
+        chassis->write_sysfs(f.fan1_input, "10000\n");
+        chassis->set_fan_rpm(1, -1); // follows its target again
+        EXPECT_EQ(chassis->read_sysfs(f.fan1_input), "12000\n");
+    }
 }
 
 TEST_P(ModelTest, FanTrayRemovedAndFailed)
@@ -372,6 +420,46 @@ TEST_F(ModelATest, ScenarioSetsUnitsAndSensors)
     EXPECT_FALSE(chassis->module_present(48));
     EXPECT_EQ(chassis->master_cpld().get(0x07), 0x63);
     EXPECT_EQ(chassis->read_sysfs("/sys/bus/i2c/devices/3-004c/temp1_input"), "61000\n");
+}
+
+TEST_F(BareChassisTest, GpioInterfaceAnswersAsTheKernel)
+{
+    chassis->write_sysfs("/sys/class/gpio/export", "");
+    chassis->write_sysfs("/sys/class/gpio/unexport", "");
+    put("/sys/class/gpio/export", "12\n");
+    EXPECT_EQ(chassis->read_sysfs("/sys/class/gpio/gpio12/direction"), "in\n");
+    EXPECT_EQ(chassis->read_sysfs("/sys/class/gpio/gpio12/value"), "0\n");
+    struct Case {
+        std::string written;
+        const char *direction;
+        const char *value;
+    };
+    // A store is read up to its first NUL or line end, as sysfs takes it.
+    const Case cases[] = {
+        {"high\n", "out\n", "1\n"},
+        {"in\n", "in\n", "1\n"},
+        {"low\n", "out\n", "0\n"},
+        {std::string("high\0", 5), "out\n", "1\n"},
+        {"out\n", "out\n", "0\n"},
+        {"sideways\n", "out\n", "0\n"},
+        {std::string("in\n\0", 4), "in\n", "0\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.written);
+        put("/sys/class/gpio/gpio12/direction", c.written);
+        EXPECT_EQ(chassis->read_sysfs("/sys/class/gpio/gpio12/direction"), c.direction);
+        EXPECT_EQ(chassis->read_sysfs("/sys/class/gpio/gpio12/value"), c.value);
+    }
+    put("/sys/class/gpio/unexport", "12\n");
+    EXPECT_FALSE(chassis->read_sysfs("/sys/class/gpio/gpio12/direction").has_value());
+    // Another process's export, answered through the watch.
+    put(chassis->root() + "/sys/class/gpio/export", "13\n");
+    EXPECT_TRUE(
+        eventually([&] { return chassis->read_sysfs("/sys/class/gpio/gpio13/value") == "0\n"; }));
+    put(chassis->root() + "/sys/class/gpio/gpio13/direction", "high\n");
+    EXPECT_TRUE(
+        eventually([&] { return chassis->read_sysfs("/sys/class/gpio/gpio13/value") == "1\n"; }));
+    EXPECT_EQ(chassis->read_sysfs("/sys/class/gpio/gpio13/direction"), "out\n");
 }
 
 TEST_F(BareChassisTest, DevMemIsAMappableFile)
