@@ -5,6 +5,7 @@
 #include <linux/i2c.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -33,21 +34,19 @@ BusState &bus_or_throw(Chassis::Impl &impl, int n)
 
 } // namespace
 
-std::shared_ptr<CpldRegisters> Chassis::Impl::cpld(uint16_t addr) const
+std::shared_ptr<Device> Chassis::Impl::device_at(int bus, uint16_t addr) const
 {
-    auto it = buses.find(layout.cpld_bus);
+    auto it = buses.find(bus);
     if (it == buses.end())
         return nullptr;
     auto d = it->second->devices.find(addr);
-    if (d == it->second->devices.end())
-        return nullptr;
-    return std::dynamic_pointer_cast<CpldRegisters>(d->second);
+    return d == it->second->devices.end() ? nullptr : d->second;
 }
 
 void Chassis::add_bus(int n)
 {
-    if (n < 0)
-        throw SimError("bad bus number");
+    if (n < 0 || n > 1023)
+        throw SimError("bus numbers are 0 to 1023, not " + std::to_string(n));
     if (has_bus(n))
         return;
     auto bus = std::make_unique<BusState>();
@@ -163,11 +162,14 @@ void Chassis::remove_device(int bus, uint16_t addr)
 std::shared_ptr<Device> Chassis::find_device(int bus, uint16_t addr) const
 {
     std::lock_guard lock(sim_lock());
-    auto it = impl_->buses.find(bus);
-    if (it == impl_->buses.end())
-        return nullptr;
-    auto d = it->second->devices.find(addr);
-    return d == it->second->devices.end() ? nullptr : d->second;
+    return impl_->device_at(bus, addr);
+}
+
+std::string Chassis::missing_device(int bus, uint16_t addr, bool other_type)
+{
+    char where[64];
+    std::snprintf(where, sizeof where, "bus %d, address 0x%02x", bus, addr);
+    return std::string(where) + (other_type ? ": a device of another type" : ": no device");
 }
 
 void Chassis::set_route(int bus, Route route)

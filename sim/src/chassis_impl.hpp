@@ -4,12 +4,14 @@
 
 #include "sim/chassis.hpp"
 
+#include "layout.hpp"
 #include "live_attributes.hpp"
 
 #include <glib.h>
 #include <umockdev.h>
 
 #include <atomic>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <set>
@@ -64,30 +66,13 @@ struct TransactionLog {
     void record(Transaction t);
 };
 
+// An optical-module cage.
 struct Cage {
     ModuleType type = ModuleType::sfp;
     bool present = false;
     bool failed = false;
     std::shared_ptr<Device> a0, a2;
-};
-
-// Where a model keeps its units.
-struct Layout {
-    int cpld_bus = -1;
-    int psu_bus = -1;
-    uint16_t psu_pmbus[3] = {0, 0, 0};
-    uint16_t psu_fru[3] = {0, 0, 0};
-    std::string sysfs_i2c; // "/sys/bus/i2c/devices"
-    std::string tray_fru[3];
-    uint8_t tray_reg[3] = {0, 0, 0};
-    uint8_t tray_bit[3] = {0, 0, 0};
-    uint8_t psu_absent_bit[3] = {0, 0, 0};
-    uint8_t psu_bad_bit[3] = {0, 0, 0};
-    int fans_per_tray = 2;
-    std::vector<uint8_t> tray_image[3];
-    std::map<int, std::string> thermal_files; // sensor number -> sysfs file
-    int switch_sensor = -1;
-    int ports = 0;
+    std::vector<uint8_t> power_up; // QSFP: the memory as the module starts
 };
 
 // chassis-sim's end of the relay transport (relay_server.cpp).
@@ -117,7 +102,7 @@ struct Chassis::Impl {
 
     // ---- buses and devices (buses.cpp)
     std::map<int, std::unique_ptr<BusState>> buses;
-    std::shared_ptr<CpldRegisters> cpld(uint16_t addr) const;
+    std::shared_ptr<Device> device_at(int bus, uint16_t addr) const;
 
     // ---- faults (faults.cpp) and the log (transaction_log.cpp)
     std::map<std::pair<int, uint16_t>, AddressFaults> faults;
@@ -130,15 +115,26 @@ struct Chassis::Impl {
     // Fan controllers and the GPIO interface (live_attributes.cpp).
     std::unique_ptr<LiveAttributes> live;
 
-    // ---- the model's units (models.cpp, units.cpp)
-    Layout layout;
+    // ---- the model's units (model_builder.cpp, units.cpp, optical_modules.cpp)
+    const layout::Model *layout = nullptr; // null for the bare chassis
+    std::vector<std::vector<uint8_t>> tray_images;
     std::map<int, Cage> cages;
     std::map<int, UnitState> psu_state;
     std::map<int, UnitState> tray_state;
-    // Model-specific parts of the unit setters.
-    std::function<void(int sensor, int millidegrees)> set_temperature;
-    std::function<void()> refresh_modules; // presence, RX loss and fault registers
-    std::function<ModuleType(int port)> port_type;
+    // The device of the model at the address of the CPLD bus, or null.
+    template <class T> std::shared_ptr<T> model_device(uint16_t addr) const;
+    // The same for a unit change: a clear error naming what needs it when
+    // the device or its bus has gone.
+    template <class T> T &needed(int bus, uint16_t addr, const std::string &what) const;
+    const layout::PortGroup *port_group(int port) const;
+    // Presence, RX-loss and TX-fault registers from the cages (`what`
+    // names the unit change in an error).
+    void refresh_modules(const std::string &what);
+    // The module device answering at the address of a module bus, or null.
+    std::shared_ptr<Device> module_route(int bus, uint16_t addr) const;
+    // A CPLD register changed: a module reset asserted restores the
+    // module's volatile control bytes.
+    void cpld_changed(uint16_t cpld, uint8_t reg, uint8_t old_value, uint8_t new_value);
 };
 
 // Connects the i2c-dev request handlers of umockdev's transport to a bus
@@ -156,8 +152,24 @@ std::string read_whole(const std::string &host);
 // Replaces a host file whole, creating its directories (sysfs.cpp).
 void replace_file(const std::string &host, const void *data, std::size_t size);
 
-// Model builders (models.cpp) and unit changes.
-void build_model_a(Chassis &chassis, Chassis::Impl &impl);
-void build_model_b(Chassis &chassis, Chassis::Impl &impl);
+// Builds the default chassis of a model from its layout (model_builder.cpp).
+void build_model(Chassis &chassis, Chassis::Impl &impl, const layout::Model &model);
+
+template <class T> std::shared_ptr<T> Chassis::Impl::model_device(uint16_t addr) const
+{
+    return layout ? std::dynamic_pointer_cast<T>(device_at(layout->cpld_bus, addr)) : nullptr;
+}
+
+template <class T> T &Chassis::Impl::needed(int bus, uint16_t addr, const std::string &what) const
+{
+    auto device = std::dynamic_pointer_cast<T>(device_at(bus, addr));
+    if (!device) {
+        char where[64];
+        std::snprintf(where, sizeof where, "bus %d, address 0x%02x", bus, addr);
+        throw SimError(what + " needs the device at " + where + ", which is not there" +
+                       (buses.count(bus) ? "" : " (the bus has been removed)"));
+    }
+    return *device;
+}
 
 } // namespace vexa::sim

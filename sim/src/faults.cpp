@@ -44,9 +44,14 @@ void Chassis::clear_faults()
     impl_->live->release_all();
     impl_->live->settle();
     // Units keep their state: a removed power supply stays silent.
-    for (auto &[psu, state] : impl_->psu_state)
-        if (state == UnitState::removed)
-            set_psu(psu, state);
+    for (auto &[psu, state] : impl_->psu_state) {
+        if (state != UnitState::removed || impl_->layout == nullptr)
+            continue;
+        const auto &m = *impl_->layout;
+        const auto &row = m.psus[static_cast<std::size_t>(psu)];
+        impl_->faults[{m.psu_bus, row.pmbus}].not_answering = true;
+        impl_->faults[{m.psu_bus, row.fru}].not_answering = true;
+    }
 }
 
 } // namespace vexa::sim

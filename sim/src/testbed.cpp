@@ -148,7 +148,7 @@ std::unique_ptr<Chassis> Chassis::model_a()
 {
     prepare_switch_temperature();
     auto c = std::unique_ptr<Chassis>(new Chassis(Model::a));
-    build_model_a(*c, *c->impl_);
+    build_model(*c, *c->impl_, layout::model_a);
     return c;
 }
 
@@ -156,7 +156,7 @@ std::unique_ptr<Chassis> Chassis::model_b()
 {
     prepare_switch_temperature();
     auto c = std::unique_ptr<Chassis>(new Chassis(Model::b));
-    build_model_b(*c, *c->impl_);
+    build_model(*c, *c->impl_, layout::model_b);
     return c;
 }
 

@@ -59,12 +59,31 @@ std::shared_ptr<Device> lookup(BusState &bus, uint16_t addr)
     return nullptr;
 }
 
+// SMBus packet error code: CRC-8 with the polynomial x^8 + x^2 + x + 1.
+uint8_t crc8(uint8_t crc, std::span<const uint8_t> bytes)
+{
+    for (uint8_t b : bytes) {
+        crc ^= b;
+        for (int i = 0; i < 8; ++i)
+            crc = static_cast<uint8_t>(crc & 0x80 ? (crc << 1) ^ 0x07 : crc << 1);
+    }
+    return crc;
+}
+
+uint8_t crc8(uint8_t crc, uint8_t byte)
+{
+    return crc8(crc, std::span<const uint8_t>(&byte, 1));
+}
+
 // The messages of the transaction, exchanged with an answering device:
-// 0 or the device's -errno.
-int exchange(Device &dev, const Transfer &t, bool pec, int block_count,
-             std::vector<uint8_t> &received)
+// 0 or the device's -errno. With `wire_pec` the device does not implement
+// PEC and the bus acts as the wire: it sends the PEC byte of a write as one
+// more byte and checks the byte the device sends after a read's data.
+int exchange(Device &dev, uint16_t addr, const Transfer &t, bool pec, bool wire_pec,
+             int block_count, std::vector<uint8_t> &received)
 {
     Access access{pec};
+    uint8_t write_address = static_cast<uint8_t>(addr << 1), read_address = write_address | 1;
     std::vector<uint8_t> msg;
     if (t.reg >= 0)
         msg.push_back(static_cast<uint8_t>(t.reg));
@@ -72,13 +91,19 @@ int exchange(Device &dev, const Transfer &t, bool pec, int block_count,
         msg.push_back(static_cast<uint8_t>(t.out.size()));
     if (is_write_kind(t.kind) || t.kind == Kind::quick) {
         msg.insert(msg.end(), t.out.begin(), t.out.end());
+        if (wire_pec)
+            msg.push_back(crc8(crc8(0, write_address), msg));
         return dev.write(msg, access);
     }
     int result = 0;
-    if (t.reg >= 0)
+    uint8_t crc = 0;
+    if (t.reg >= 0) {
         result = dev.write(msg, access);
+        crc = crc8(crc8(0, write_address), msg);
+    }
     if (result != 0)
         return result;
+    crc = crc8(crc, read_address);
     if (t.kind == Kind::block_read) {
         uint8_t count = 0;
         result = dev.read(std::span<uint8_t>(&count, 1), access);
@@ -87,11 +112,19 @@ int exchange(Device &dev, const Transfer &t, bool pec, int block_count,
             return -EPROTO;
         if (result != 0)
             return result;
+        crc = crc8(crc, count);
         received.resize(static_cast<std::size_t>(n));
-        return dev.read(received, access);
+    } else {
+        received.resize(t.read_len);
     }
-    received.resize(t.read_len);
-    return dev.read(received, access);
+    result = dev.read(received, access);
+    if (result != 0 || !wire_pec)
+        return result;
+    uint8_t sent = 0;
+    result = dev.read(std::span<uint8_t>(&sent, 1), access);
+    if (result == 0 && sent != crc8(crc, received))
+        result = -EBADMSG;
+    return result;
 }
 
 } // namespace
@@ -121,7 +154,8 @@ int transact(BusState &bus, const ClientState &client, const Transfer &t,
     if (result == 0 && !dev)
         result = -ENXIO;
     if (result == 0) {
-        result = exchange(*dev, t, pec, f.block_count, received);
+        result =
+            exchange(*dev, addr, t, pec, pec && !dev->implements_pec(), f.block_count, received);
         if (t.stop || result != 0)
             dev->stop();
     }

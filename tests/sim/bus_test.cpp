@@ -24,6 +24,13 @@ extern "C" {
 
 namespace vexa::sim
 {
+
+// Test names of the transports (found by argument-dependent lookup).
+void PrintTo(Transport t, std::ostream *os)
+{
+    *os << (t == Transport::in_process ? "in-process" : "umockdev");
+}
+
 namespace
 {
 
@@ -223,14 +230,36 @@ TEST_P(BusTest, LogLimitKeepsTheNewestAndTheSinkSeesAll)
     EXPECT_EQ(chassis->counters().transactions, 4u);
 }
 
-TEST_P(BusTest, PecAddsAByteOnTheWireAndIsLogged)
+TEST_P(BusTest, PecIsAnsweredOnlyByAPartThatImplementsIt)
 {
     Fd fd(2);
     ASSERT_EQ(fd.slave(0x32), 0);
     ASSERT_EQ(::ioctl(fd.get(), I2C_PEC, 1UL), 0);
-    EXPECT_GE(i2c_smbus_read_byte_data(fd.get(), 1), 0);
+    cpld->set(1, 0x42);
+    // A CPLD has no PEC: what it sends after the data is no valid code.
+    EXPECT_LT(i2c_smbus_read_byte_data(fd.get(), 1), 0);
+    EXPECT_EQ(errno, EBADMSG);
+    EXPECT_EQ(last().result, -EBADMSG);
     EXPECT_TRUE(last().pec);
-    EXPECT_DOUBLE_EQ(last().wire_us_100k, 480.0);
+    // The PEC byte of a write is one more data byte to it: the next register
+    // gets the CRC-8 of address 0x32 (write), 0x10 and 0x5A.
+    EXPECT_EQ(i2c_smbus_write_byte_data(fd.get(), 0x10, 0x5A), 0);
+    EXPECT_EQ(cpld->get(0x10), 0x5A);
+    EXPECT_EQ(cpld->get(0x11), 0xB8);
+    EXPECT_EQ(last().data, std::vector<uint8_t>{0x5A});
+
+    cpld->set_pec(true); // a register file whose part implements PEC
+    cpld->set(0x11, 0x00);
+    EXPECT_EQ(i2c_smbus_read_byte_data(fd.get(), 1), 0x42);
+    EXPECT_TRUE(last().pec);
+    EXPECT_DOUBLE_EQ(last().wire_us_100k, 480.0); // the PEC byte is on the wire
+    EXPECT_EQ(i2c_smbus_write_byte_data(fd.get(), 0x10, 0x5A), 0);
+    EXPECT_EQ(cpld->get(0x11), 0x00);
+    // Without PEC both answer as before.
+    ASSERT_EQ(::ioctl(fd.get(), I2C_PEC, 0UL), 0);
+    cpld->set_pec(false);
+    EXPECT_EQ(i2c_smbus_read_byte_data(fd.get(), 1), 0x42);
+    EXPECT_FALSE(last().pec);
 }
 
 TEST_P(BusTest, PlainTransfersUseTheDevicePointer)

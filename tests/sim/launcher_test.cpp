@@ -260,6 +260,33 @@ TEST_P(Launcher, SwitchTemperatureInTheChildsNamespace)
     EXPECT_EQ(r.out, "51000\n");
 }
 
+// A scenario that chassis-sim cannot apply ends it with status 2 and a
+// message that says why, before the command runs.
+TEST(LauncherScenario, BadScenariosEndWithStatusTwo)
+{
+    TempFile removed(R"({"remove_devices":[{"bus":2,"address":"0x32"}],
+                         "units":{"fan_trays":{"1":"removed"}}})");
+    TempFile deep("{\"devices\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
+    struct Case {
+        std::string scenario;
+        const char *message;
+    };
+    const Case cases[] = {
+        {removed.path(), "units.fan_trays.1: fan tray 1 needs the device at bus 2, address 0x32"},
+        {deep.path(), "nest deeper than 64 levels"},
+        {"/tmp", "Is a directory"},
+        {"/dev/zero", "larger than 16 MiB"},
+        {"/nonexistent/scenario.json", "No such file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.scenario);
+        Outcome r = sim("a", "echo ran", "--scenario " + c.scenario, "relay");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("ran"), std::string::npos) << r.out;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, Launcher, ::testing::Values("relay", "umockdev"),
                          transport_name);
 

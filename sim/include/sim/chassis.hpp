@@ -101,12 +101,14 @@ class Chassis
     std::shared_ptr<Device> find_device(int bus, uint16_t addr) const;
     template <class T> T &device(int bus, uint16_t addr) const
     {
-        auto d = std::dynamic_pointer_cast<T>(find_device(bus, addr));
+        std::shared_ptr<Device> found = find_device(bus, addr);
+        auto d = std::dynamic_pointer_cast<T>(found);
         if (!d)
-            throw SimError("no device of that type at bus " + std::to_string(bus) + " address " +
-                           std::to_string(addr));
+            throw SimError(missing_device(bus, addr, found != nullptr));
         return *d;
     }
+    // "bus 2, address 0x32: no device" (or "...: a device of another type").
+    static std::string missing_device(int bus, uint16_t addr, bool other_type);
     // A route: a bus on which what answers at an address is decided by the
     // hardware state (CPLD-steered module paths). The function is called with
     // the simulator lock held and returns the answering device or null.
