@@ -27,6 +27,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #define EXPORT __attribute__((visibility("default")))
@@ -179,9 +180,33 @@ static const char *relay_socket(void)
     return path != NULL && *path != '\0' ? path : NULL;
 }
 
+static uint64_t now_ns(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (uint64_t)t.tv_sec * 1000000000u + (uint64_t)t.tv_nsec;
+}
+
+/* How long a client looks for an answer before it sleeps. */
+static const uint64_t spin_ns = 200000;
+
 /* Moves the whole buffer in one direction; false when the peer is gone. */
 static bool move_all(int fd, char *p, size_t size, bool out)
 {
+    /* The answer comes within microseconds: look for it a while before
+     * sleeping, which would cost a wake-up on each side per request. */
+    uint64_t until = out ? 0 : now_ns() + spin_ns;
+    while (!out && now_ns() < until) {
+        ssize_t n = recv(fd, p, size, MSG_DONTWAIT);
+        if (n > 0) {
+            p += n;
+            size -= (size_t)n;
+            if (size == 0)
+                return true;
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            return false;
+        }
+    }
     while (size > 0) {
         ssize_t n = out ? send(fd, p, size, MSG_NOSIGNAL) : recv(fd, p, size, 0);
         if (n < 0 && errno == EINTR)

@@ -93,6 +93,7 @@ struct Chassis::Impl {
     GMainContext *context = nullptr;
     std::atomic<bool> stopping{false};
     std::thread thread;
+    void start_loop();
     // Runs fn on the loop thread (with the loop's context as thread default)
     // and waits for it. Must be called without the simulator lock held.
     void in_loop(std::function<void()> fn);

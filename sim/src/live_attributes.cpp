@@ -119,6 +119,9 @@ void LiveAttributes::on_events()
             if (w == watches_.end())
                 continue;
             if (ev->mask & IN_IGNORED) {
+                auto d = watched_.find(w->second);
+                if (d != watched_.end() && d->second == ev->wd)
+                    watched_.erase(d);
                 watches_.erase(w);
                 continue;
             }
@@ -134,12 +137,32 @@ void LiveAttributes::on_events()
 
 void LiveAttributes::add_watch(const std::string &dir)
 {
-    if (inotify_ < 0)
+    if (inotify_ < 0 || watched_.count(dir))
         return;
     int wd = inotify_add_watch(inotify_, host(dir).c_str(),
                                IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_ONLYDIR);
-    if (wd >= 0)
+    if (wd >= 0) {
         watches_[wd] = dir;
+        watched_[dir] = wd;
+    }
+}
+
+void LiveAttributes::removed(const std::string &path)
+{
+    // The kernel drops the watches of directories that go.
+    std::erase_if(watched_, [&](const auto &entry) {
+        return entry.first == path || entry.first.starts_with(path + "/");
+    });
+}
+
+bool LiveAttributes::live_dir(const std::string &dir) const
+{
+    for (const auto &[n, fan] : fans_) {
+        (void)n;
+        if (dir_of(fan.target) == dir)
+            return true;
+    }
+    return dir == gpio_dir || gpio_own_dir(dir);
 }
 
 void LiveAttributes::watch()
@@ -225,10 +248,12 @@ void LiveAttributes::release_all()
 
 void LiveAttributes::file_changed(const std::string &path)
 {
+    // A live directory that appeared is watched from now on.
+    if (std::string dir = dir_of(path); live_dir(dir))
+        add_watch(dir);
     // The watch may have answered the same store first.
     if (input(path))
         answer_if_changed(path);
-    watch();
 }
 
 void LiveAttributes::answer_if_changed(const std::string &path)
@@ -260,6 +285,7 @@ void LiveAttributes::answer_gpio(const std::string &path)
         std::string own = std::string(gpio_dir) + "/gpio" + std::to_string(number);
         if (name == "unexport") {
             fs::remove_all(host(own), ec);
+            removed(own);
         } else if (!fs::exists(host(own), ec)) {
             write(own + "/direction", "in\n");
             directions_[own + "/direction"] = "in\n";

@@ -62,6 +62,8 @@ class LiveAttributes
     void settle();
     // Watches the live directories that exist now (call after creating some).
     void watch();
+    // Files or directories at or under this path have been removed.
+    void removed(const std::string &path);
 
   private:
     struct Signature {
@@ -79,6 +81,8 @@ class LiveAttributes
     void answer_gpio(const std::string &path);
     void write(const std::string &path, const std::string &text);
     void add_watch(const std::string &dir);
+    // A directory whose files the simulator answers.
+    bool live_dir(const std::string &dir) const;
     void on_events();
     static gboolean on_inotify(gint fd, GIOCondition condition, gpointer self);
 
@@ -89,6 +93,7 @@ class LiveAttributes
     std::map<std::string, std::string> directions_; // GPIO direction path -> "in\n" or "out\n"
     int inotify_ = -1;
     std::map<int, std::string> watches_; // watch descriptor -> sysfs directory
+    std::map<std::string, int> watched_; // sysfs directory -> watch descriptor
     GSource *source_ = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -164,7 +165,7 @@ struct RelayServer {
         std::unordered_map<uint64_t, RelayClient> clients;
         for (;;) {
             uint32_t length = 0;
-            if (!recv_all(fd, &length, sizeof length) || length > VEXA_RELAY_MAX_FRAME)
+            if (!next_request(fd, length) || length > VEXA_RELAY_MAX_FRAME)
                 break;
             std::vector<uint8_t> frame(length);
             if (!recv_all(fd, frame.data(), frame.size()))
@@ -195,6 +196,22 @@ struct RelayServer {
             if (!send_all(fd, reply.data(), reply.size()))
                 break;
         }
+    }
+
+    // Waits for the length word of the next request. A program sends its
+    // requests back to back: look for the next one a while before sleeping,
+    // which would cost a wake-up per request. An idle connection sleeps.
+    static bool next_request(int fd, uint32_t &length)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+        while (std::chrono::steady_clock::now() < until) {
+            ssize_t n = ::recv(fd, &length, sizeof length, MSG_DONTWAIT | MSG_PEEK);
+            if (n == static_cast<ssize_t>(sizeof length))
+                break;
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+                return false;
+        }
+        return recv_all(fd, &length, sizeof length);
     }
 
     // Joins the threads of connections that have ended; with m held.

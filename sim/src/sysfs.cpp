@@ -2,7 +2,12 @@
 // sets them up: attribute files, missing, empty and unreadable attributes.
 #include "chassis_impl.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,15 +47,30 @@ void replace_file(const std::string &host, const void *data, std::size_t size)
     if (fs::is_directory(p, ec))
         fs::remove_all(p, ec);
     fs::create_directories(p.parent_path(), ec);
-    std::string tmp = host + ".sim~";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw SimError("cannot write " + host);
-        out.write(static_cast<const char *>(data), static_cast<std::streamsize>(size));
+    // A new file is written in place; one that exists is replaced whole, so
+    // that a reader never sees half a value.
+    bool exists = ::access(host.c_str(), F_OK) == 0;
+    std::string tmp = exists ? host + ".sim~" : host;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw SimError("cannot write " + host + ": " + std::strerror(errno));
+    const char *p_data = static_cast<const char *>(data);
+    std::size_t left = size;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p_data, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            int err = errno;
+            ::close(fd);
+            throw SimError("cannot write " + host + ": " + std::strerror(err));
+        }
+        p_data += n;
+        left -= static_cast<std::size_t>(n);
     }
-    if (std::rename(tmp.c_str(), host.c_str()) != 0)
-        throw SimError("cannot write " + host);
+    ::close(fd);
+    if (exists && std::rename(tmp.c_str(), host.c_str()) != 0)
+        throw SimError("cannot write " + host + ": " + std::strerror(errno));
 }
 
 void Chassis::Impl::write_file(const std::string &path, const void *data, std::size_t size)
@@ -95,6 +115,7 @@ void Chassis::remove_sysfs(const std::string &path)
     std::lock_guard lock(sim_lock());
     std::error_code ec;
     fs::remove_all(impl_->host_path(path), ec);
+    impl_->live->removed(path);
     changed_by_test(*impl_, path);
 }
 
@@ -116,6 +137,7 @@ void Chassis::set_sysfs_unreadable(const std::string &path)
     std::error_code ec;
     std::string host = impl_->host_path(path);
     fs::remove_all(host, ec);
+    impl_->live->removed(path);
     fs::create_directories(host, ec);
     changed_by_test(*impl_, path);
 }

@@ -68,6 +68,19 @@ Chassis::Impl::Impl(Model m) : model(m)
     serial = next_serial++;
 }
 
+void Chassis::Impl::start_loop()
+{
+    Impl *impl = this;
+    thread = std::thread([impl] {
+        // Iterate until told to stop (a quit before the loop had started
+        // would otherwise be lost).
+        g_main_context_push_thread_default(impl->context);
+        while (!impl->stopping.load())
+            g_main_context_iteration(impl->context, TRUE);
+        g_main_context_pop_thread_default(impl->context);
+    });
+}
+
 void Chassis::Impl::in_loop(std::function<void()> fn)
 {
     if (!thread.joinable() || std::this_thread::get_id() == thread.get_id()) {
@@ -96,15 +109,6 @@ Chassis::Chassis(Model model) : impl_(std::make_unique<Impl>(model))
     impl_->context = g_main_context_new();
     impl_->live = std::make_unique<LiveAttributes>(impl_->root);
     impl_->live->start(impl_->context);
-    Impl *impl = impl_.get();
-    impl_->thread = std::thread([impl] {
-        // Iterate until told to stop (a quit before the loop had started
-        // would otherwise be lost).
-        g_main_context_push_thread_default(impl->context);
-        while (!impl->stopping.load())
-            g_main_context_iteration(impl->context, TRUE);
-        g_main_context_pop_thread_default(impl->context);
-    });
     attach_in_process(*impl_);
 }
 
@@ -139,9 +143,13 @@ void Chassis::set_require_preload(bool on)
     require_preload = on;
 }
 
+// The loop starts once the chassis is built: until then the building thread
+// attaches the handlers itself, with no hand-off to the loop.
 std::unique_ptr<Chassis> Chassis::bare()
 {
-    return std::unique_ptr<Chassis>(new Chassis(Model::bare));
+    auto c = std::unique_ptr<Chassis>(new Chassis(Model::bare));
+    c->impl_->start_loop();
+    return c;
 }
 
 std::unique_ptr<Chassis> Chassis::model_a()
@@ -149,6 +157,7 @@ std::unique_ptr<Chassis> Chassis::model_a()
     prepare_switch_temperature();
     auto c = std::unique_ptr<Chassis>(new Chassis(Model::a));
     build_model(*c, *c->impl_, layout::model_a);
+    c->impl_->start_loop();
     return c;
 }
 
@@ -157,6 +166,7 @@ std::unique_ptr<Chassis> Chassis::model_b()
     prepare_switch_temperature();
     auto c = std::unique_ptr<Chassis>(new Chassis(Model::b));
     build_model(*c, *c->impl_, layout::model_b);
+    c->impl_->start_loop();
     return c;
 }
 
