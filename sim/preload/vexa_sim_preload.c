@@ -391,6 +391,13 @@ static bool open_bus(const char *path, int flags, int *fd)
     if (h != NULL) {
         char host[PATH_MAX];
         uint64_t handle = h->bus_open(bus, host, sizeof host);
+        if (handle == VEXA_SIM_NO_NODE) {
+            /* Answered here: umockdev's preload keeps an entry for every
+             * failed open of a /dev path and gives up after some fifty. */
+            *fd = -1;
+            errno = ENOENT;
+            return true;
+        }
         if (handle != 0) {
             *fd = next_open()(host, node_flags(flags));
             if (*fd < 0) {

@@ -19,6 +19,7 @@ extern "C" {
 #endif
 
 #define VEXA_SIM_HOOKS_VERSION 1
+#define VEXA_SIM_NO_NODE UINT64_MAX
 
 /* Served on the calling thread by the chassis of the same process. Results
  * are 0 or more, or -errno. */
@@ -26,7 +27,8 @@ struct vexa_sim_hooks {
     unsigned version;
     /* "/dev/i2c-<bus>" is being opened: a handle (not 0) when the chassis
      * serves the bus in process, with the test-bed file of the node stored in
-     * host_path; 0 when the call is to go on to umockdev. */
+     * host_path; VEXA_SIM_NO_NODE when the test bed has no such node (the
+     * open fails with ENOENT); 0 when the call is to go on to umockdev. */
     uint64_t (*bus_open)(int bus, char *host_path, size_t size);
     long (*bus_ioctl)(uint64_t handle, unsigned long request, unsigned long arg);
     long (*bus_read)(uint64_t handle, void *buf, size_t count);

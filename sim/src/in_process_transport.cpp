@@ -8,6 +8,7 @@
 #include "vexa_sim_preload.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -116,8 +117,11 @@ uint64_t bus_open(int bus, char *host_path, size_t size)
         if (impl == nullptr || impl->transport != Transport::in_process)
             return 0;
         auto it = impl->buses.find(bus);
-        if (it == impl->buses.end())
-            return 0;
+        if (it == impl->buses.end()) {
+            // Not a node of the chassis: a file someone put there is umockdev's.
+            std::string node = impl->host_path("/dev/i2c-" + std::to_string(bus));
+            return ::access(node.c_str(), F_OK) == 0 ? 0 : VEXA_SIM_NO_NODE;
+        }
         std::string host = impl->host_path(it->second->devnode);
         if (host.size() >= size)
             return 0;

@@ -196,6 +196,9 @@ struct RelayServer {
             if (!send_all(fd, reply.data(), reply.size()))
                 break;
         }
+        // The client sees the end; the descriptor is closed when the thread
+        // is joined.
+        ::shutdown(fd, SHUT_RDWR);
     }
 
     // Waits for the length word of the next request. A program sends its

@@ -9,8 +9,12 @@ extern "C" {
 #include <linux/i2c-dev.h>
 #include <linux/i2c.h>
 
+#include "relay_protocol.h"
+
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +22,7 @@ extern "C" {
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -87,6 +92,23 @@ TEST_P(BusTest, MissingBusNodeIsAbsent)
     chassis->remove_bus(2);
     Fd gone(2);
     EXPECT_LT(gone.get(), 0);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(InProcessTransport, ManyFailedOpensOfMissingNodes)
+{
+    // umockdev's preload gives up after some fifty failed opens of /dev
+    // paths; the in-process transport answers those of bus nodes itself.
+    auto chassis = Chassis::bare();
+    chassis->set_transport(Transport::in_process);
+    for (int i = 0; i < 200; ++i) {
+        Fd fd(9);
+        ASSERT_LT(fd.get(), 0);
+        ASSERT_EQ(errno, ENOENT);
+    }
+    chassis->add_bus(9);
+    Fd fd(9);
+    EXPECT_GE(fd.get(), 0);
 }
 
 TEST_P(BusTest, SlaveAddressChecksAsI2cDev)
@@ -466,9 +488,106 @@ TEST_P(BusTest, DescriptorThatOutlivesItsBusFails)
     EXPECT_GE(i2c_smbus_read_byte_data(fresh.get(), 0), 0);
 }
 
+// ---- the relay of chassis-sim, spoken by hand
+
+int relay_connect(const std::string &path)
+{
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::vector<uint8_t>
+frame(uint32_t op, uint64_t handle, int bus, uint64_t code, uint64_t arg,
+      const std::vector<std::pair<vexa_relay_region, std::vector<uint8_t>>> &regions)
+{
+    vexa_relay_request req{0, op, handle, bus, static_cast<uint32_t>(regions.size()), code, arg};
+    std::vector<uint8_t> out(sizeof req);
+    for (const auto &[r, bytes] : regions) {
+        const auto *p = reinterpret_cast<const uint8_t *>(&r);
+        out.insert(out.end(), p, p + sizeof r);
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    req.length = static_cast<uint32_t>(out.size() - sizeof req.length);
+    std::memcpy(out.data(), &req, sizeof req);
+    return out;
+}
+
+// True when the launcher has closed the connection.
+bool closed(int fd)
+{
+    char c;
+    return ::recv(fd, &c, 1, 0) == 0;
+}
+
+TEST(Relay, MalformedFramesEndOnlyTheirConnection)
+{
+    auto chassis = Chassis::bare();
+    chassis->add_bus(2);
+    auto cpld = std::make_shared<CpldRegisters>("cpld");
+    cpld->set(0x07, 0x63);
+    chassis->add_device(2, 0x32, cpld);
+    std::string path = chassis->serve_relay();
+
+    std::vector<std::vector<uint8_t>> bad;
+    bad.push_back({0xFF, 0xFF, 0xFF, 0xFF}); // a frame beyond any size
+    bad.push_back({4, 0, 0, 0, 1, 2, 3, 4}); // shorter than a request
+    auto many = frame(VEXA_RELAY_IOCTL, 1, 2, I2C_SLAVE, 0x32, {});
+    many[20] = 0xFF; // regions: more than a request may carry
+    bad.push_back(many);
+    auto cut = frame(VEXA_RELAY_IOCTL, 1, 2, I2C_SMBUS, 0x1000,
+                     {{{0x1000, sizeof(i2c_smbus_ioctl_data), VEXA_RELAY_IN}, {1, 2}}});
+    bad.push_back(cut); // the region's bytes are missing
+    for (const auto &f : bad) {
+        int fd = relay_connect(path);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::send(fd, f.data(), f.size(), MSG_NOSIGNAL), static_cast<ssize_t>(f.size()));
+        EXPECT_TRUE(closed(fd));
+        ::close(fd);
+    }
+
+    // A well-formed client is served: I2C_SLAVE, then a byte-data read.
+    int fd = relay_connect(path);
+    ASSERT_GE(fd, 0);
+    auto slave = frame(VEXA_RELAY_IOCTL, 7, 2, I2C_SLAVE, 0x32, {});
+    ASSERT_EQ(::send(fd, slave.data(), slave.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(slave.size()));
+    vexa_relay_reply reply{};
+    ASSERT_EQ(::recv(fd, &reply, sizeof reply, MSG_WAITALL), static_cast<ssize_t>(sizeof reply));
+    EXPECT_EQ(reply.result, 0);
+    i2c_smbus_data data{};
+    i2c_smbus_ioctl_data req{I2C_SMBUS_READ, 0x07, I2C_SMBUS_BYTE_DATA,
+                             reinterpret_cast<i2c_smbus_data *>(0x2000)};
+    std::vector<uint8_t> req_bytes(sizeof req);
+    std::memcpy(req_bytes.data(), &req, sizeof req);
+    std::vector<uint8_t> data_bytes(sizeof data);
+    auto read = frame(VEXA_RELAY_IOCTL, 7, 2, I2C_SMBUS, 0x1000,
+                      {{{0x1000, sizeof req, VEXA_RELAY_IN}, req_bytes},
+                       {{0x2000, sizeof data, VEXA_RELAY_IN | VEXA_RELAY_OUT}, data_bytes}});
+    ASSERT_EQ(::send(fd, read.data(), read.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(read.size()));
+    ASSERT_EQ(::recv(fd, &reply, sizeof reply, MSG_WAITALL), static_cast<ssize_t>(sizeof reply));
+    EXPECT_EQ(reply.result, 0);
+    EXPECT_EQ(reply.regions, 1u);
+    ASSERT_EQ(::recv(fd, &data, sizeof data, MSG_WAITALL), static_cast<ssize_t>(sizeof data));
+    EXPECT_EQ(data.byte, 0x63);
+    ::close(fd);
+    auto log = chassis->transactions();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].reg, 0x07);
+}
+
 TEST(Transports, InProcessIsTheDefaultUnderTheWrapper)
 {
     ASSERT_TRUE(Chassis::in_process_available()) << "run under sim/vexa-sim-wrapper";
+    if (const char *env = std::getenv("VEXA_SIM_TRANSPORT"); env && std::string(env) == "umockdev")
+        GTEST_SKIP() << "VEXA_SIM_TRANSPORT chooses umockdev's transport for this run";
     auto chassis = Chassis::bare();
     EXPECT_EQ(chassis->transport(), Transport::in_process);
     EXPECT_EQ(Chassis::default_transport(), Transport::in_process);
