@@ -448,8 +448,11 @@ static int note_sysfs(int fd, const char *path, int flags)
     if (copy == NULL)
         return fd;
     struct entry e = {SYSFS_WRITE, 0, -1, copy};
-    if (!table_put(fd, e))
+    if (!table_put(fd, e)) {
         free(copy);
+        return fd;
+    }
+    usable_hooks()->sysfs_opened(path);
     return fd;
 }
 
@@ -619,9 +622,6 @@ static void forget(const struct entry *e)
         relay_call(VEXA_RELAY_CLOSE, e, 0, 0, NULL, 0);
         break;
     case SYSFS_WRITE:
-        if (h != NULL)
-            h->sysfs_closed(e->path);
-        break;
     case NONE:
         break;
     }
@@ -633,6 +633,11 @@ EXPORT int close(int fd)
     struct entry e;
     if (!table_find(fd, &e, true))
         return next_close()(fd);
+    /* A store is answered before the close tells the test bed's watch of
+     * it: the chassis answers it once, here. */
+    const struct vexa_sim_hooks *h = usable_hooks();
+    if (e.kind == SYSFS_WRITE && h != NULL)
+        h->sysfs_closed(e.path);
     int rc = next_close()(fd);
     int saved = errno;
     forget(&e);

@@ -18,7 +18,7 @@
 extern "C" {
 #endif
 
-#define VEXA_SIM_HOOKS_VERSION 1
+#define VEXA_SIM_HOOKS_VERSION 2
 #define VEXA_SIM_NO_NODE UINT64_MAX
 
 /* Served on the calling thread by the chassis of the same process. Results
@@ -34,7 +34,11 @@ struct vexa_sim_hooks {
     long (*bus_read)(uint64_t handle, void *buf, size_t count);
     long (*bus_write)(uint64_t handle, const void *buf, size_t count);
     void (*bus_close)(uint64_t handle);
-    /* A file under /sys that was opened for writing has been closed. */
+    /* A file under /sys has been opened for writing: its stores are
+     * answered when it is closed. */
+    void (*sysfs_opened)(const char *path);
+    /* That file is being closed (the store is complete; the descriptor is
+     * closed right after). */
     void (*sysfs_closed)(const char *path);
 };
 

@@ -160,18 +160,36 @@ void bus_close(uint64_t handle)
     registry().clients.erase(handle);
 }
 
+void sysfs_opened(const char *path)
+{
+    guarded([&]() -> long {
+        std::lock_guard lock(sim_lock());
+        if (Chassis::Impl *impl = newest())
+            impl->live->writer_opened(path);
+        return 0;
+    });
+}
+
 void sysfs_closed(const char *path)
 {
     guarded([&]() -> long {
         std::lock_guard lock(sim_lock());
         if (Chassis::Impl *impl = newest())
-            impl->live->file_changed(path);
+            impl->live->writer_closed(path);
         return 0;
     });
 }
 
 const vexa_sim_hooks hooks = {
-    VEXA_SIM_HOOKS_VERSION, bus_open, bus_ioctl, bus_read, bus_write, bus_close, sysfs_closed};
+    .version = VEXA_SIM_HOOKS_VERSION,
+    .bus_open = bus_open,
+    .bus_ioctl = bus_ioctl,
+    .bus_read = bus_read,
+    .bus_write = bus_write,
+    .bus_close = bus_close,
+    .sysfs_opened = sysfs_opened,
+    .sysfs_closed = sysfs_closed,
+};
 
 using InstallFn = void (*)(const vexa_sim_hooks *);
 

@@ -206,6 +206,8 @@ LiveAttributes::Signature LiveAttributes::signature(const std::string &path) con
     s.size = st.st_size;
     s.mtime_ns = st.st_mtim.tv_sec * 1000000000L + st.st_mtim.tv_nsec;
     s.ctime_ns = st.st_ctim.tv_sec * 1000000000L + st.st_ctim.tv_nsec;
+    if (S_ISREG(st.st_mode))
+        s.content = read_whole(host(path));
     return s;
 }
 
@@ -251,13 +253,26 @@ void LiveAttributes::file_changed(const std::string &path)
     // A live directory that appeared is watched from now on.
     if (std::string dir = dir_of(path); live_dir(dir))
         add_watch(dir);
-    // The watch may have answered the same store first.
     if (input(path))
-        answer_if_changed(path);
+        answer(path);
+}
+
+void LiveAttributes::writer_opened(const std::string &path)
+{
+    ++writers_[path];
+}
+
+void LiveAttributes::writer_closed(const std::string &path)
+{
+    if (auto it = writers_.find(path); it != writers_.end() && --it->second <= 0)
+        writers_.erase(it);
+    file_changed(path);
 }
 
 void LiveAttributes::answer_if_changed(const std::string &path)
 {
+    if (writers_.count(path))
+        return; // answered when its writer closes it
     auto it = answered_.find(path);
     if (it == answered_.end() || !(it->second == signature(path)))
         answer(path);
@@ -265,6 +280,12 @@ void LiveAttributes::answer_if_changed(const std::string &path)
 
 void LiveAttributes::answer(const std::string &path)
 {
+    // A file that has gone since it was written is not brought back.
+    std::error_code ec;
+    if (!fs::is_regular_file(host(path), ec)) {
+        answered_.erase(path);
+        return;
+    }
     for (const auto &[n, fan] : fans_)
         if (fan.target == path)
             update_fan(n);

@@ -47,8 +47,15 @@ class LiveAttributes
     void add_fan(int n, const LiveFan &fan);
     LiveFan *fan(int n);
     const std::map<int, LiveFan> &fans() const { return fans_; }
-    // The file at this sysfs path was written: answer it as the driver does.
+    // The file at this sysfs path was written by the test: answer the
+    // store as the driver does.
     void file_changed(const std::string &path);
+    // A client of this process opened the file for writing and closed it:
+    // its store is answered at the close, and the watch leaves the file to
+    // it while it is open (both would answer the store, the second from what
+    // the first wrote).
+    void writer_opened(const std::string &path);
+    void writer_closed(const std::string &path);
     // Attributes the simulator computes (a fan's speed) that the test set,
     // removed or made unreadable itself: held as the test left them until
     // released (set_fan_rpm() of that fan, clear_faults()).
@@ -66,10 +73,14 @@ class LiveAttributes
     void removed(const std::string &path);
 
   private:
+    // What a file holds and which file it is: a store that the watch reports
+    // is answered when it differs from what was answered last (the times of
+    // a file are coarse: two stores within a tick can share them).
     struct Signature {
         ino_t ino = 0;
         off_t size = -1;
         long mtime_ns = 0, ctime_ns = 0;
+        std::string content;
         bool operator==(const Signature &) const = default;
     };
     std::string host(const std::string &path) const { return root_ + path; }
@@ -89,7 +100,8 @@ class LiveAttributes
     std::string root_;
     std::map<int, LiveFan> fans_;
     std::set<std::string> held_;
-    std::map<std::string, Signature> answered_;     // input path -> state answered last
+    std::map<std::string, Signature> answered_; // input path -> state answered last
+    std::map<std::string, int> writers_; // path -> descriptors of this process open for writing
     std::map<std::string, std::string> directions_; // GPIO direction path -> "in\n" or "out\n"
     int inotify_ = -1;
     std::map<int, std::string> watches_; // watch descriptor -> sysfs directory

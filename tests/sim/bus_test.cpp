@@ -404,7 +404,7 @@ TEST_P(BusTest, NodeDescriptorIsTheTestBedsFile)
     struct stat st {
     };
     ASSERT_EQ(::fstat(fd.get(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "mode " << std::oct << st.st_mode;
     char target[512] = {};
     ASSERT_GT(::readlink(("/proc/self/fd/" + std::to_string(fd.get())).c_str(), target,
                          sizeof target - 1),
