@@ -40,24 +40,14 @@ std::string read_whole(const std::string &host)
     return ss.str();
 }
 
-void replace_file(const std::string &host, const void *data, std::size_t size)
+namespace
 {
-    std::error_code ec;
-    fs::path p(host);
-    if (fs::is_directory(p, ec))
-        fs::remove_all(p, ec);
-    fs::create_directories(p.parent_path(), ec);
-    // A new file is written in place; one that exists is replaced whole, so
-    // that a reader never sees half a value.
-    bool exists = ::access(host.c_str(), F_OK) == 0;
-    std::string tmp = exists ? host + ".sim~" : host;
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw SimError("cannot write " + host + ": " + std::strerror(errno));
-    const char *p_data = static_cast<const char *>(data);
-    std::size_t left = size;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p_data, left);
+
+void write_all(int fd, const std::string &host, const void *data, std::size_t size)
+{
+    const char *p = static_cast<const char *>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd, p, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -65,12 +55,42 @@ void replace_file(const std::string &host, const void *data, std::size_t size)
             ::close(fd);
             throw SimError("cannot write " + host + ": " + std::strerror(err));
         }
-        p_data += n;
-        left -= static_cast<std::size_t>(n);
+        p += n;
+        size -= static_cast<std::size_t>(n);
     }
     ::close(fd);
-    if (exists && std::rename(tmp.c_str(), host.c_str()) != 0)
+}
+
+} // namespace
+
+void replace_file(const std::string &host, const void *data, std::size_t size)
+{
+    // A new file is written in place (open, write, close: a test bed is
+    // thousands of these); one that exists is replaced whole, so that a
+    // reader never sees half a value.
+    int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    std::error_code ec;
+    if (fd < 0 && errno == ENOENT) {
+        fs::create_directories(fs::path(host).parent_path(), ec);
+        fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    }
+    if (fd >= 0) {
+        write_all(fd, host, data, size);
+        return;
+    }
+    if (errno != EEXIST)
         throw SimError("cannot write " + host + ": " + std::strerror(errno));
+    std::string tmp = host + ".sim~";
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw SimError("cannot write " + host + ": " + std::strerror(errno));
+    write_all(fd, host, data, size);
+    if (std::rename(tmp.c_str(), host.c_str()) != 0) {
+        // A directory where the file belongs (an unreadable attribute).
+        fs::remove_all(host, ec);
+        if (std::rename(tmp.c_str(), host.c_str()) != 0)
+            throw SimError("cannot write " + host + ": " + std::strerror(errno));
+    }
 }
 
 void Chassis::Impl::write_file(const std::string &path, const void *data, std::size_t size)
