@@ -391,6 +391,12 @@ TEST_P(BusTest, InvalidRequestsAreRefused)
     EXPECT_EQ(errno, EINVAL);
     EXPECT_LT(::ioctl(fd.get(), 0x07FF, big), 0);
     EXPECT_EQ(errno, ENOTTY);
+    // A null argument pointer is out of reach, as the kernel finds it.
+    for (unsigned long request : {I2C_SMBUS, I2C_FUNCS, I2C_RDWR}) {
+        SCOPED_TRACE(request);
+        EXPECT_LT(::ioctl(fd.get(), request, nullptr), 0);
+        EXPECT_EQ(errno, EFAULT);
+    }
     EXPECT_EQ(::ioctl(fd.get(), I2C_TIMEOUT, 100UL), 0);
     EXPECT_LT(::ioctl(fd.get(), I2C_RETRIES, static_cast<unsigned long>(INT_MAX) + 1), 0);
     EXPECT_EQ(errno, EINVAL);
