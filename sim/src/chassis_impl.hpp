@@ -118,6 +118,8 @@ struct Chassis::Impl {
 
     // ---- the model's units (model_builder.cpp, units.cpp, optical_modules.cpp)
     const layout::Model *layout = nullptr; // null for the bare chassis
+    // The layout, for a unit function (`what` names it when there is none).
+    const layout::Model &model_layout(const char *what) const;
     std::vector<std::vector<uint8_t>> tray_images;
     std::map<int, Cage> cages;
     std::map<int, UnitState> psu_state;

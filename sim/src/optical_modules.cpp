@@ -22,13 +22,6 @@ bool volatile_control(int byte)
     return (byte >= 86 && byte <= 106) || byte == 127;
 }
 
-const layout::Model &model_of(const Chassis::Impl &impl, const char *what)
-{
-    if (impl.layout == nullptr)
-        throw SimError(std::string(what) + ": the bare chassis has no units");
-    return *impl.layout;
-}
-
 void check_port(const layout::Model &m, int port)
 {
     if (port < 0 || port >= m.ports)
@@ -143,7 +136,7 @@ void Chassis::Impl::cpld_changed(uint16_t cpld, uint8_t reg, uint8_t old_value, 
 void Chassis::set_module(int port, UnitState state)
 {
     std::lock_guard lock(sim_lock());
-    check_port(model_of(*impl_, "set_module"), port);
+    check_port(impl_->model_layout("set_module"), port);
     auto &cage = impl_->cages[port];
     if (state == UnitState::removed) {
         cage.present = false;
@@ -174,7 +167,7 @@ void Chassis::insert_module(int port, ModuleType type, const std::string &serial
 void Chassis::insert_module(int port, std::vector<uint8_t> eeprom, std::vector<uint8_t> dom)
 {
     std::lock_guard lock(sim_lock());
-    check_port(model_of(*impl_, "insert_module"), port);
+    check_port(impl_->model_layout("insert_module"), port);
     const auto *g = impl_->port_group(port);
     auto &cage = impl_->cages[port];
     cage.type = g ? g->type : ModuleType::sfp;

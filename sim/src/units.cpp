@@ -7,22 +7,17 @@
 namespace vexa::sim
 {
 
-namespace
+const layout::Model &Chassis::Impl::model_layout(const char *what) const
 {
-
-const layout::Model &model_of(const Chassis::Impl &impl, const char *what)
-{
-    if (impl.layout == nullptr)
+    if (layout == nullptr)
         throw SimError(std::string(what) + ": the bare chassis has no units");
-    return *impl.layout;
+    return *layout;
 }
-
-} // namespace
 
 void Chassis::set_fan_tray(int tray, UnitState state)
 {
     std::lock_guard lock(sim_lock());
-    const auto &m = model_of(*impl_, "set_fan_tray");
+    const auto &m = impl_->model_layout("set_fan_tray");
     if (tray < 0 || static_cast<std::size_t>(tray) >= m.trays.size())
         throw SimError("fan tray 0.." + std::to_string(m.trays.size() - 1));
     const auto &row = m.trays[static_cast<std::size_t>(tray)];
@@ -50,7 +45,7 @@ void Chassis::set_fan_tray(int tray, UnitState state)
 void Chassis::set_psu(int psu, UnitState state)
 {
     std::lock_guard lock(sim_lock());
-    const auto &m = model_of(*impl_, "set_psu");
+    const auto &m = impl_->model_layout("set_psu");
     if (psu < 1 || static_cast<std::size_t>(psu) >= m.psus.size())
         throw SimError("power supply 1.." + std::to_string(m.psus.size() - 1));
     const auto &row = m.psus[static_cast<std::size_t>(psu)];
@@ -91,7 +86,7 @@ void Chassis::set_fan_alarm(int fan, bool on)
 void Chassis::set_temperature(int sensor, int millidegrees)
 {
     std::lock_guard lock(sim_lock());
-    const auto &m = model_of(*impl_, "set_temperature");
+    const auto &m = impl_->model_layout("set_temperature");
     const layout::Thermal *t = sensor >= 1 && static_cast<std::size_t>(sensor) < m.thermals.size()
                                    ? &m.thermals[static_cast<std::size_t>(sensor)]
                                    : nullptr;
@@ -147,12 +142,12 @@ CpldRegisters &Chassis::slave_cpld() const
 
 Eeprom &Chassis::system_eeprom() const
 {
-    return device<Eeprom>(cpld_bus(), model_of(*impl_, "system_eeprom").system_eeprom);
+    return device<Eeprom>(cpld_bus(), impl_->model_layout("system_eeprom").system_eeprom);
 }
 
 PmbusPsu &Chassis::psu_pmbus(int psu) const
 {
-    const auto &m = model_of(*impl_, "psu_pmbus");
+    const auto &m = impl_->model_layout("psu_pmbus");
     if (psu < 1 || static_cast<std::size_t>(psu) >= m.psus.size())
         throw SimError("power supply 1.." + std::to_string(m.psus.size() - 1));
     return device<PmbusPsu>(m.psu_bus, m.psus[static_cast<std::size_t>(psu)].pmbus);
@@ -160,7 +155,7 @@ PmbusPsu &Chassis::psu_pmbus(int psu) const
 
 Eeprom &Chassis::psu_fru(int psu) const
 {
-    const auto &m = model_of(*impl_, "psu_fru");
+    const auto &m = impl_->model_layout("psu_fru");
     if (psu < 1 || static_cast<std::size_t>(psu) >= m.psus.size())
         throw SimError("power supply 1.." + std::to_string(m.psus.size() - 1));
     return device<Eeprom>(m.psu_bus, m.psus[static_cast<std::size_t>(psu)].fru);
@@ -168,7 +163,7 @@ Eeprom &Chassis::psu_fru(int psu) const
 
 int Chassis::cpld_bus() const
 {
-    return model_of(*impl_, "cpld_bus").cpld_bus;
+    return impl_->model_layout("cpld_bus").cpld_bus;
 }
 
 } // namespace vexa::sim
