@@ -393,26 +393,40 @@ void apply_fault(Chassis &c, const Node &f)
 void apply_units(Chassis &c, const Node &u)
 {
     u.allow({"fan_trays", "psus", "modules", "fan_rpm", "psu_fan_rpm"});
+    // (Lambdas capture named references: older compilers cannot capture
+    // structured bindings.)
     if (u.has("fan_trays"))
-        for (const auto &[tray, state] : u.at("fan_trays").numbered(0, 2))
-            at_key(state, [&] { c.set_fan_tray(static_cast<int>(tray), unit_state(state)); });
+        for (const auto &entry : u.at("fan_trays").numbered(0, 2)) {
+            const Node &state = entry.second;
+            int tray = static_cast<int>(entry.first);
+            at_key(state, [&] { c.set_fan_tray(tray, unit_state(state)); });
+        }
     if (u.has("psus"))
-        for (const auto &[psu, state] : u.at("psus").numbered(1, 2))
-            at_key(state, [&] { c.set_psu(static_cast<int>(psu), unit_state(state)); });
+        for (const auto &entry : u.at("psus").numbered(1, 2)) {
+            const Node &state = entry.second;
+            int psu = static_cast<int>(entry.first);
+            at_key(state, [&] { c.set_psu(psu, unit_state(state)); });
+        }
     if (u.has("modules"))
-        for (const auto &[port, state] : u.at("modules").numbered(0, 1023))
-            at_key(state, [&] { c.set_module(static_cast<int>(port), unit_state(state)); });
+        for (const auto &entry : u.at("modules").numbered(0, 1023)) {
+            const Node &state = entry.second;
+            int port = static_cast<int>(entry.first);
+            at_key(state, [&] { c.set_module(port, unit_state(state)); });
+        }
     if (u.has("fan_rpm"))
-        for (const auto &[fan, rpm] : u.at("fan_rpm").numbered(1, 6))
-            at_key(rpm, [&] {
-                c.set_fan_rpm(static_cast<int>(fan), static_cast<int>(rpm.integer(-1, 1000000)));
-            });
+        for (const auto &entry : u.at("fan_rpm").numbered(1, 6)) {
+            const Node &rpm = entry.second;
+            int fan = static_cast<int>(entry.first);
+            at_key(rpm, [&] { c.set_fan_rpm(fan, static_cast<int>(rpm.integer(-1, 1000000))); });
+        }
     if (u.has("psu_fan_rpm"))
-        for (const auto &[psu, rpm] : u.at("psu_fan_rpm").numbered(1, 2))
+        for (const auto &entry : u.at("psu_fan_rpm").numbered(1, 2)) {
+            const Node &rpm = entry.second;
+            int psu = static_cast<int>(entry.first);
             at_key(rpm, [&] {
-                c.psu_pmbus(static_cast<int>(psu))
-                    .set_fan_rpm(static_cast<int>(rpm.integer(-1, 1000000)));
+                c.psu_pmbus(psu).set_fan_rpm(static_cast<int>(rpm.integer(-1, 1000000)));
             });
+        }
 }
 
 void apply_module(Chassis &c, const Node &m)
@@ -495,11 +509,13 @@ void apply_all(Chassis &c, const Node &s)
         for (const Node &m : s.at("modules").elements())
             apply_module(c, m);
     if (s.has("temperatures"))
-        for (const auto &[sensor, mdeg] : s.at("temperatures").numbered(1, 1023))
+        for (const auto &entry : s.at("temperatures").numbered(1, 1023)) {
+            const Node &mdeg = entry.second;
+            int sensor = static_cast<int>(entry.first);
             at_key(mdeg, [&] {
-                c.set_temperature(static_cast<int>(sensor),
-                                  static_cast<int>(mdeg.integer(INT_MIN, INT_MAX)));
+                c.set_temperature(sensor, static_cast<int>(mdeg.integer(INT_MIN, INT_MAX)));
             });
+        }
     if (s.has("switch_temperature")) {
         const Node t = s.at("switch_temperature");
         if (t.json_value().is_null())
