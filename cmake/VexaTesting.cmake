@@ -5,7 +5,8 @@ find_program(UMOCKDEV_WRAPPER umockdev-wrapper REQUIRED)
 # vexa_gtest(<target> SOURCES <file> ... [LIBS <lib> ...] [LABELS <label> ...] [UMOCKDEV])
 # A GoogleTest program whose cases CTest lists one by one. UMOCKDEV runs the
 # program (discovery and every case) under umockdev's preload library, which
-# tests on the virtual chassis need. The label "threads" (LABELS threads)
+# tests on the virtual chassis need, with the simulator's own in front of it
+# (sim/vexa-sim-wrapper: the chassis's in-process transport). The label "threads" (LABELS threads)
 # marks the programs that the thread-sanitizer build runs.
 function(vexa_gtest target)
   cmake_parse_arguments(T "UMOCKDEV" "" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -13,7 +14,13 @@ function(vexa_gtest target)
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   vexa_executable_link(${target})
   if(T_UMOCKDEV)
-    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${UMOCKDEV_WRAPPER})
+    get_property(sim_wrapper GLOBAL PROPERTY VEXA_SIM_WRAPPER)
+    if(sim_wrapper)
+      set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${sim_wrapper})
+      add_dependencies(${target} vexa_sim_preload)
+    else()
+      set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${UMOCKDEV_WRAPPER})
+    endif()
   endif()
   # One label per program (discovered tests take a single label value): the
   # program's name, or the label it was given.

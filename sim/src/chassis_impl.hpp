@@ -1,12 +1,17 @@
-// Inside of the virtual chassis: shared by the bus engine and the model builders.
+// Inside of the virtual chassis: the state its parts share. Every field is
+// guarded by the simulator lock unless its comment says otherwise.
 #pragma once
 
 #include "sim/chassis.hpp"
+
+#include "layout.hpp"
+#include "live_attributes.hpp"
 
 #include <glib.h>
 #include <umockdev.h>
 
 #include <atomic>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <set>
@@ -16,7 +21,8 @@
 namespace vexa::sim
 {
 
-// What an open /dev/i2c-N descriptor has been told (i2c-dev keeps this per file).
+// What an open /dev/i2c-N descriptor has been told (i2c-dev keeps this per
+// open file).
 struct ClientState {
     uint16_t address = 0;
     bool tenbit = false;
@@ -26,6 +32,7 @@ struct ClientState {
 struct BusState {
     Chassis::Impl *impl = nullptr;
     int n = 0;
+    uint64_t id = 0; // unique in the process: a client of a removed bus never reaches its successor
     std::string devnode;
     std::string syspath;
     UMockdevIoctlBase *handler = nullptr;
@@ -33,7 +40,7 @@ struct BusState {
     std::map<uint16_t, std::shared_ptr<Device>> devices;
     Chassis::Route route;
     std::set<uint16_t> busy;
-    std::unordered_map<const void *, ClientState> clients;
+    std::unordered_map<const void *, ClientState> clients; // umockdev's clients
 };
 
 struct AddressFaults {
@@ -45,89 +52,127 @@ struct AddressFaults {
         int err;
     };
     std::vector<Failure> failures;
+    // -errno of the failure set for the transaction with this index, else 0.
+    int failure(unsigned index) const;
 };
 
-// A chassis fan behind a fan controller's sysfs attributes.
-struct LiveFan {
-    std::string input, target, alarm;
-    int fixed_rpm = -1;   // -1: the speed follows the target
-    bool stopped = false; // tray removed or failed
-    bool alarm_on = false;
-    std::string last_target;
+struct TransactionLog {
+    std::deque<Transaction> entries;
+    std::size_t limit = static_cast<std::size_t>(-1);
+    Counters counters;
+    unsigned seq = 0;
+    std::function<void(const Transaction &)> sink;
+    // Numbers the transaction, counts it, hands it to the sink and keeps it.
+    void record(Transaction t);
 };
 
+// An optical-module cage.
 struct Cage {
     ModuleType type = ModuleType::sfp;
     bool present = false;
     bool failed = false;
     std::shared_ptr<Device> a0, a2;
+    std::vector<uint8_t> power_up; // QSFP: the memory as the module starts
 };
 
-// Where a model keeps its units.
-struct Layout {
-    int cpld_bus = -1;
-    int psu_bus = -1;
-    uint16_t psu_pmbus[3] = {0, 0, 0};
-    uint16_t psu_fru[3] = {0, 0, 0};
-    std::string sysfs_i2c; // "/sys/bus/i2c/devices"
-    std::string tray_fru[3];
-    uint8_t tray_reg[3] = {0, 0, 0};
-    uint8_t tray_bit[3] = {0, 0, 0};
-    uint8_t psu_absent_bit[3] = {0, 0, 0};
-    uint8_t psu_bad_bit[3] = {0, 0, 0};
-    int fans_per_tray = 2;
-    std::vector<uint8_t> tray_image[3];
-    std::map<int, std::string> thermal_files; // sensor number -> sysfs file
-    int switch_sensor = -1;
-    int ports = 0;
+// chassis-sim's end of the relay transport (relay_server.cpp).
+struct RelayServer;
+struct RelayDeleter {
+    void operator()(RelayServer *relay) const;
 };
 
 struct Chassis::Impl {
-    explicit Impl(Model m) : model(m) {}
+    explicit Impl(Model m);
     Model model;
+    uint64_t serial; // unique in the process
+    Transport transport = Transport::umockdev;
+
+    // ---- test bed and the thread of its main loop (testbed.cpp)
     UMockdevTestbed *testbed = nullptr;
-    std::string root;
+    std::string root; // set once at construction
     GMainContext *context = nullptr;
     std::atomic<bool> stopping{false};
-    GSource *timer = nullptr;
     std::thread thread;
-
-    std::map<int, std::unique_ptr<BusState>> buses;
-    std::map<std::pair<int, uint16_t>, AddressFaults> faults;
-    std::deque<Transaction> log;
-    std::size_t log_limit = static_cast<std::size_t>(-1);
-    Counters counters;
-    unsigned seq = 0;
-    std::function<void(const Transaction &)> sink;
-
-    Layout layout;
-    std::map<int, LiveFan> fans; // chassis fan number -> attributes
-    std::map<int, Cage> cages;
-    std::map<int, UnitState> psu_state;
-    std::map<int, UnitState> tray_state;
-    bool gpio = false;
-    // Model-specific parts of the unit setters.
-    std::function<void(int sensor, int millidegrees)> set_temperature;
-    std::function<void()> refresh_modules; // presence, RX loss and fault registers
-    std::function<ModuleType(int port)> port_type;
-
-    std::string host_path(const std::string &path) const { return root + path; }
-    void write_file(const std::string &path, const void *data, std::size_t size);
-    void poll_live(); // fan controllers, GPIO export
+    void start_loop();
     // Runs fn on the loop thread (with the loop's context as thread default)
     // and waits for it. Must be called without the simulator lock held.
     void in_loop(std::function<void()> fn);
-    std::shared_ptr<CpldRegisters> cpld(uint16_t addr) const;
+
+    // ---- the relay of chassis-sim's programs (relay_server.cpp)
+    std::unique_ptr<RelayServer, RelayDeleter> relay;
+
+    // ---- buses and devices (buses.cpp)
+    std::map<int, std::unique_ptr<BusState>> buses;
+    std::shared_ptr<Device> device_at(int bus, uint16_t addr) const;
+
+    // ---- faults (faults.cpp) and the log (transaction_log.cpp)
+    std::map<std::pair<int, uint16_t>, AddressFaults> faults;
+    TransactionLog log;
+
+    // ---- sysfs (sysfs.cpp)
+    std::string host_path(const std::string &path) const { return root + path; }
+    // Replaces the file whole (a reader never sees half a value).
+    void write_file(const std::string &path, const void *data, std::size_t size);
+    // Fan controllers and the GPIO interface (live_attributes.cpp).
+    std::unique_ptr<LiveAttributes> live;
+
+    // ---- the model's units (model_builder.cpp, units.cpp, optical_modules.cpp)
+    const layout::Model *layout = nullptr; // null for the bare chassis
+    // The layout, for a unit function (`what` names it when there is none).
+    const layout::Model &model_layout(const char *what) const;
+    std::vector<std::vector<uint8_t>> tray_images;
+    std::map<int, Cage> cages;
+    std::map<int, UnitState> psu_state;
+    std::map<int, UnitState> tray_state;
+    // The device of the model at the address of the CPLD bus, or null.
+    template <class T> std::shared_ptr<T> model_device(uint16_t addr) const;
+    // The same for a unit change: a clear error naming what needs it when
+    // the device or its bus has gone.
+    template <class T> T &needed(int bus, uint16_t addr, const std::string &what) const;
+    const layout::PortGroup *port_group(int port) const;
+    // Presence, RX-loss and TX-fault registers from the cages (`what`
+    // names the unit change in an error).
+    void refresh_modules(const std::string &what);
+    // The module device answering at the address of a module bus, or null.
+    std::shared_ptr<Device> module_route(int bus, uint16_t addr) const;
+    // A CPLD register changed: a module reset asserted restores the
+    // module's volatile control bytes.
+    void cpld_changed(uint16_t cpld, uint8_t reg, uint8_t old_value, uint8_t new_value);
 };
 
-// Connects the i2c-dev request handlers of a bus (i2c_dev.cpp).
+// Connects the i2c-dev request handlers of umockdev's transport to a bus
+// (umockdev_transport.cpp).
 void connect_bus_handlers(BusState &bus);
+// The in-process transport serves the chassis from its construction to its
+// destruction (in_process_transport.cpp).
+void attach_in_process(Chassis::Impl &impl);
+void detach_in_process(Chassis::Impl &impl);
 // Sets up the private mount namespace of the switch temperature file once
 // (switch_temperature.cpp); call it before the process starts threads.
 void prepare_switch_temperature();
+// Whole contents of a host file, empty when it cannot be read (sysfs.cpp).
+std::string read_whole(const std::string &host);
+// Replaces a host file whole, creating its directories (sysfs.cpp).
+void replace_file(const std::string &host, const void *data, std::size_t size);
 
-// Model builders (models.cpp) and unit changes.
-void build_model_a(Chassis &chassis, Chassis::Impl &impl);
-void build_model_b(Chassis &chassis, Chassis::Impl &impl);
+// Builds the default chassis of a model from its layout (model_builder.cpp).
+void build_model(Chassis &chassis, Chassis::Impl &impl, const layout::Model &model);
+
+template <class T> std::shared_ptr<T> Chassis::Impl::model_device(uint16_t addr) const
+{
+    return layout ? std::dynamic_pointer_cast<T>(device_at(layout->cpld_bus, addr)) : nullptr;
+}
+
+template <class T> T &Chassis::Impl::needed(int bus, uint16_t addr, const std::string &what) const
+{
+    auto device = std::dynamic_pointer_cast<T>(device_at(bus, addr));
+    if (!device) {
+        char where[64];
+        std::snprintf(where, sizeof where, "bus %d, address 0x%02x", bus, addr);
+        throw SimError(what + " needs the device at " + where + ", which is not there" +
+                       (buses.count(bus) ? "" : " (the bus has been removed)"));
+    }
+    return *device;
+}
 
 } // namespace vexa::sim

@@ -1,11 +1,15 @@
 // chassis-sim: runs a program against a simulated switch.
 //
-//   chassis-sim --model a|b|bare [--scenario FILE] [--transactions FILE] -- COMMAND [ARGS...]
+//   chassis-sim --model a|b|bare [--scenario FILE] [--transactions FILE]
+//               [--transport relay|umockdev] -- COMMAND [ARGS...]
 //
-// The launcher owns the test bed and the main loop that answers the I2C
-// device nodes; the command runs as a child under umockdev's preload and
-// sees /dev/i2c-N and /sys of the chosen model. The exit status is the
-// child's (128 + signal number when it was killed).
+// The launcher owns the test bed and answers the I2C device nodes; the
+// command runs as a child under umockdev's preload and sees /dev/i2c-N and
+// /sys of the chosen model. With the relay transport (the default) the
+// simulator's preload library in front of umockdev's carries each request
+// on the nodes to the launcher in one round trip; with umockdev's, umockdev
+// carries them. The exit status is the child's (128 + signal number when it
+// was killed).
 #include "sim/chassis.hpp"
 #include "sim/scenario.hpp"
 
@@ -13,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +28,8 @@
 namespace
 {
 
-constexpr const char *preload_library = "libumockdev-preload.so.0";
+constexpr const char *umockdev_preload = "libumockdev-preload.so.0";
+constexpr const char *sim_preload = "libvexa-sim-preload.so";
 
 volatile sig_atomic_t child_pid = 0;
 
@@ -38,8 +44,22 @@ int usage(const char *why)
     if (why)
         std::fprintf(stderr, "chassis-sim: %s\n", why);
     std::fprintf(stderr, "usage: chassis-sim --model a|b|bare [--scenario FILE] "
-                         "[--transactions FILE] -- COMMAND [ARGS...]\n");
+                         "[--transactions FILE] [--transport relay|umockdev] -- COMMAND "
+                         "[ARGS...]\n");
     return 2;
+}
+
+// The simulator's preload library lies beside the launcher.
+std::string sim_preload_path()
+{
+    char exe[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return {};
+    std::string dir(exe, static_cast<std::size_t>(n));
+    dir.resize(dir.rfind('/') + 1);
+    std::string path = dir + sim_preload;
+    return ::access(path.c_str(), R_OK) == 0 ? path : std::string();
 }
 
 } // namespace
@@ -47,6 +67,9 @@ int usage(const char *why)
 int main(int argc, char **argv)
 {
     std::string model, scenario, transactions;
+    const char *env_transport = std::getenv("VEXA_SIM_TRANSPORT");
+    std::string transport =
+        env_transport && std::string(env_transport) == "umockdev" ? "umockdev" : "relay";
     int i = 1;
     for (; i < argc; ++i) {
         std::string a = argv[i];
@@ -54,9 +77,13 @@ int main(int argc, char **argv)
             ++i;
             break;
         }
-        if ((a == "--model" || a == "--scenario" || a == "--transactions") && i + 1 < argc) {
+        if ((a == "--model" || a == "--scenario" || a == "--transactions" || a == "--transport") &&
+            i + 1 < argc) {
             std::string v = argv[++i];
-            (a == "--model" ? model : a == "--scenario" ? scenario : transactions) = v;
+            (a == "--model"       ? model
+             : a == "--scenario"  ? scenario
+             : a == "--transport" ? transport
+                                  : transactions) = v;
         } else if (a == "--help" || a == "-h") {
             usage(nullptr);
             return 0;
@@ -75,6 +102,16 @@ int main(int argc, char **argv)
         m = vexa::sim::Model::bare;
     else
         return usage("--model must be a, b or bare");
+    if (transport != "relay" && transport != "umockdev")
+        return usage("--transport must be relay or umockdev");
+    std::string preload_path;
+    if (transport == "relay") {
+        preload_path = sim_preload_path();
+        if (preload_path.empty()) {
+            std::fprintf(stderr, "chassis-sim: %s is missing beside the launcher\n", sim_preload);
+            return 2;
+        }
+    }
 
     FILE *log = nullptr;
     if (!transactions.empty()) {
@@ -92,6 +129,8 @@ int main(int argc, char **argv)
         chassis = vexa::sim::Chassis::make(m);
         if (!scenario.empty())
             vexa::sim::apply_scenario_file(*chassis, scenario);
+        if (transport == "relay")
+            setenv("VEXA_SIM_RELAY", chassis->serve_relay().c_str(), 1);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "chassis-sim: %s\n", e.what());
         if (log)
@@ -114,7 +153,9 @@ int main(int argc, char **argv)
         return 2;
     }
     if (child == 0) {
-        std::string preload = preload_library;
+        std::string preload = umockdev_preload;
+        if (!preload_path.empty())
+            preload = preload_path + ":" + preload;
         if (const char *old = std::getenv("LD_PRELOAD"); old && *old)
             preload += std::string(":") + old;
         setenv("LD_PRELOAD", preload.c_str(), 1);

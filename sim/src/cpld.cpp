@@ -26,6 +26,7 @@ int CpldRegisters::write(std::span<const uint8_t> bytes, const Access &)
         ++writes_[pointer_];
         if (hook_)
             hook_(static_cast<uint8_t>(pointer_), old, next);
+        changed(pointer_, old);
         pointer_ = (pointer_ + 1) % regs_.size();
     }
     return 0;
@@ -49,15 +50,33 @@ uint8_t CpldRegisters::get(uint8_t reg) const
 
 void CpldRegisters::set(uint8_t reg, uint8_t value)
 {
-    std::lock_guard lock(sim_lock());
-    regs_[reg % regs_.size()] = value;
+    set_bits(reg, 0xFF, value);
 }
 
 void CpldRegisters::set_bits(uint8_t reg, uint8_t mask, uint8_t value)
 {
     std::lock_guard lock(sim_lock());
-    auto &r = regs_[reg % regs_.size()];
-    r = static_cast<uint8_t>((r & ~mask) | (value & mask));
+    std::size_t at = reg % regs_.size();
+    uint8_t old = regs_[at];
+    regs_[at] = static_cast<uint8_t>((old & ~mask) | (value & mask));
+    changed(at, old);
+}
+
+void CpldRegisters::changed(std::size_t reg, uint8_t old_value)
+{
+    if (regs_[reg] == old_value)
+        return;
+    // A hook may add another: walk by index, call a copy.
+    for (std::size_t i = 0; i < change_hooks_.size(); ++i) {
+        WriteHook hook = change_hooks_[i];
+        hook(static_cast<uint8_t>(reg), old_value, regs_[reg]);
+    }
+}
+
+void CpldRegisters::add_change_hook(WriteHook hook)
+{
+    std::lock_guard lock(sim_lock());
+    change_hooks_.push_back(std::move(hook));
 }
 
 void CpldRegisters::set_read_only(uint8_t reg, uint8_t mask)
@@ -84,6 +103,21 @@ unsigned CpldRegisters::writes(uint8_t reg) const
     return writes_[reg % regs_.size()];
 }
 
-MultiTempSensor::MultiTempSensor() : CpldRegisters("multi-temp", 256, 0) {}
+bool CpldRegisters::implements_pec() const
+{
+    std::lock_guard lock(sim_lock());
+    return pec_;
+}
+
+void CpldRegisters::set_pec(bool on)
+{
+    std::lock_guard lock(sim_lock());
+    pec_ = on;
+}
+
+MultiTempSensor::MultiTempSensor() : CpldRegisters("multi-temp", 256, 0)
+{
+    set_pec(true);
+}
 
 } // namespace vexa::sim

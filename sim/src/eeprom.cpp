@@ -7,12 +7,6 @@
 namespace vexa::sim
 {
 
-std::recursive_mutex &sim_lock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
-
 namespace
 {
 
@@ -23,17 +17,27 @@ std::size_t default_page(std::size_t size, int address_bytes)
     return size <= 8192 ? 32 : 128;
 }
 
-} // namespace
-
-Eeprom::Eeprom(std::size_t size, int address_bytes, bool write_protected, std::size_t page_size)
-    : size_(size), address_bytes_(address_bytes),
-      page_size_(page_size ? page_size : default_page(size, address_bytes)),
-      write_protected_(write_protected), memory_(size, 0xFF)
+// Checked before the memory is allocated.
+std::size_t checked_size(std::size_t size, int address_bytes)
 {
     if (address_bytes != 1 && address_bytes != 2)
         throw SimError("EEPROM word address must be 1 or 2 bytes");
     if (size == 0 || (address_bytes == 1 && size > 256) || size > 65536)
-        throw SimError("EEPROM size does not fit its word address");
+        throw SimError("an EEPROM with a " + std::to_string(address_bytes) +
+                       "-byte word address holds 1 to " + (address_bytes == 1 ? "256" : "65536") +
+                       " bytes, not " + std::to_string(size));
+    return size;
+}
+
+} // namespace
+
+Eeprom::Eeprom(std::size_t size, int address_bytes, bool write_protected, std::size_t page_size)
+    : size_(checked_size(size, address_bytes)), address_bytes_(address_bytes),
+      page_size_(page_size ? page_size : default_page(size, address_bytes)),
+      write_protected_(write_protected), memory_(size_, 0xFF)
+{
+    if (page_size_ > size_)
+        throw SimError("an EEPROM page is not larger than the EEPROM");
 }
 
 int Eeprom::write(std::span<const uint8_t> bytes, const Access &)

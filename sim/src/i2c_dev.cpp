@@ -1,9 +1,11 @@
 // The i2c-dev interface of a simulated bus: the requests of /dev/i2c-N
-// (I2C_SLAVE, I2C_SLAVE_FORCE, I2C_TENBIT, I2C_PEC, I2C_FUNCS, I2C_SMBUS,
-// I2C_RDWR) and plain read()/write(), turned into I2C messages for the device
-// models, with the error numbers of the Linux driver, the faults and the
-// transaction log.
+// (I2C_SLAVE, I2C_SLAVE_FORCE, I2C_TENBIT, I2C_PEC, I2C_RETRIES, I2C_TIMEOUT,
+// I2C_FUNCS, I2C_SMBUS, I2C_RDWR) and plain read()/write(), checked as the
+// Linux driver checks them and turned into transfers on the wire.
+#include "i2c_dev.hpp"
+
 #include "chassis_impl.hpp"
+#include "wire.hpp"
 
 #include <linux/i2c-dev.h>
 #include <linux/i2c.h>
@@ -19,141 +21,35 @@ namespace vexa::sim
 namespace
 {
 
-// i2c-dev caps one plain transfer at 8192 bytes.
+// i2c-dev caps one plain transfer, and one message of I2C_RDWR, at 8192 bytes.
 constexpr std::size_t max_transfer = 8192;
 
-bool is_write_kind(Kind k)
+// The one resolve helper: the caller's `size` bytes that the pointer at
+// `offset` of `holder` points to (empty when out of reach).
+std::span<uint8_t> resolve(const Request &r, std::span<uint8_t> holder, std::size_t offset,
+                           std::size_t size)
 {
-    switch (k) {
-    case Kind::byte_write:
-    case Kind::byte_data_write:
-    case Kind::word_data_write:
-    case Kind::block_write:
-    case Kind::i2c_block_write:
-    case Kind::write:
-        return true;
-    default:
-        return false;
-    }
+    if (r.memory == nullptr || offset + sizeof(void *) > holder.size())
+        return {};
+    std::span<uint8_t> view = r.memory->resolve(holder, offset, size);
+    return view.size() >= size ? view.first(size) : std::span<uint8_t>{};
 }
 
-bool pec_applies(Kind k)
+template <class T> T load(std::span<const uint8_t> bytes)
 {
-    switch (k) {
-    case Kind::quick:
-    case Kind::i2c_block_read:
-    case Kind::i2c_block_write:
-    case Kind::read:
-    case Kind::write:
-        return false;
-    default:
-        return true;
-    }
+    T value;
+    std::memcpy(&value, bytes.data(), sizeof value);
+    return value;
 }
 
-std::shared_ptr<Device> lookup(BusState &bus, uint16_t addr)
+unsigned long int_arg(const Request &r)
 {
-    if (auto it = bus.devices.find(addr); it != bus.devices.end())
-        return it->second;
-    for (auto &[a, dev] : bus.devices) {
-        (void)a;
-        if (auto *mux = dynamic_cast<Mux *>(dev.get()))
-            if (auto found = mux->lookup(addr))
-                return found;
-    }
-    if (bus.route)
-        return bus.route(addr);
-    return nullptr;
+    unsigned long v = 0;
+    std::memcpy(&v, r.arg.data(), std::min(sizeof v, r.arg.size()));
+    return v;
 }
 
-// One transaction on the wire. `out` carries the bytes after the command
-// byte for writes; `received` gets the bytes read.
-int transact(BusState &bus, const ClientState &client, Kind kind, int reg,
-             const std::vector<uint8_t> &out, std::size_t read_len, std::vector<uint8_t> &received,
-             bool stop = true, int address = -1)
-{
-    Chassis::Impl &impl = *bus.impl;
-    uint16_t addr = address >= 0 ? static_cast<uint16_t>(address) : client.address;
-    bool pec = client.pec && pec_applies(kind);
-    AddressFaults &f = impl.faults[{bus.n, addr}];
-    unsigned index = ++f.seen;
-
-    int result = 0;
-    bool acked = true;
-    std::shared_ptr<Device> dev = f.not_answering ? nullptr : lookup(bus, addr);
-    for (const auto &failure : f.failures)
-        if (index >= failure.first && index <= failure.last)
-            result = -failure.err;
-
-    received.clear();
-    if (result == 0 && !dev) {
-        result = -ENXIO;
-        acked = false;
-    }
-    if (result == 0) {
-        Access access{pec};
-        std::vector<uint8_t> msg;
-        if (reg >= 0)
-            msg.push_back(static_cast<uint8_t>(reg));
-        if (kind == Kind::block_write)
-            msg.push_back(static_cast<uint8_t>(out.size()));
-        if (is_write_kind(kind)) {
-            msg.insert(msg.end(), out.begin(), out.end());
-            result = dev->write(msg, access);
-        } else if (kind == Kind::quick) {
-            result = dev->write(msg, access);
-        } else {
-            if (reg >= 0)
-                result = dev->write(msg, access);
-            if (result == 0 && kind == Kind::block_read) {
-                uint8_t count = 0;
-                result = dev->read(std::span<uint8_t>(&count, 1), access);
-                int n = f.block_count >= 0 ? f.block_count : count;
-                if (result == 0 && (n < 1 || n > I2C_SMBUS_BLOCK_MAX)) {
-                    result = -EPROTO;
-                } else if (result == 0) {
-                    received.resize(static_cast<std::size_t>(n));
-                    result = dev->read(received, access);
-                }
-            } else if (result == 0) {
-                received.resize(read_len);
-                result = dev->read(received, access);
-            }
-        }
-        if (stop || result != 0)
-            dev->stop();
-        if (result != 0)
-            received.clear();
-    }
-
-    Transaction t;
-    t.seq = ++impl.seq;
-    t.bus = bus.n;
-    t.address = addr;
-    t.kind = kind;
-    t.reg = reg;
-    t.data = is_write_kind(kind) ? out : received;
-    t.result = result;
-    t.pec = pec;
-    std::size_t moved =
-        is_write_kind(kind) ? out.size() : (result == 0 ? received.size() : read_len);
-    unsigned bits = wire_bits(kind, moved, pec, acked);
-    t.wire_us_100k = wire_us(bits, 100e3);
-    t.wire_us_400k = wire_us(bits, 400e3);
-    impl.counters.transactions++;
-    if (result != 0)
-        impl.counters.failed++;
-    impl.counters.wire_us_100k += t.wire_us_100k;
-    impl.counters.wire_us_400k += t.wire_us_400k;
-    if (impl.sink)
-        impl.sink(t);
-    impl.log.push_back(std::move(t));
-    while (impl.log.size() > impl.log_limit)
-        impl.log.pop_front();
-    return result;
-}
-
-unsigned long needed_func(int size, bool read)
+unsigned long needed_func(unsigned size, bool read)
 {
     switch (size) {
     case I2C_SMBUS_QUICK:
@@ -178,333 +74,253 @@ unsigned long needed_func(int size, bool read)
     }
 }
 
-// The I2C_SMBUS request; returns 0 or -errno.
-int smbus_request(BusState &bus, ClientState &client, UMockdevIoctlData *arg)
+// Where the bytes read go in the caller's i2c_smbus_data.
+enum class Into { nothing, byte, word, block };
+
+void deliver(Into into, const std::vector<uint8_t> &in, std::span<uint8_t> data)
 {
-    GError *error = nullptr;
-    UMockdevIoctlData *req =
-        umockdev_ioctl_data_resolve(arg, 0, sizeof(i2c_smbus_ioctl_data), &error);
-    if (!req) {
-        g_clear_error(&error);
-        return -EFAULT;
+    switch (into) {
+    case Into::nothing:
+        break;
+    case Into::byte:
+        data[0] = in[0];
+        break;
+    case Into::word: {
+        // The first byte on the wire is the low byte of the word.
+        uint16_t word = static_cast<uint16_t>(in[0] | (in[1] << 8));
+        std::memcpy(data.data(), &word, sizeof word);
+        break;
     }
-    i2c_smbus_ioctl_data r;
-    std::memcpy(&r, req->data, sizeof r);
-    if (r.read_write != I2C_SMBUS_READ && r.read_write != I2C_SMBUS_WRITE)
+    case Into::block:
+        data[0] = static_cast<uint8_t>(in.size());
+        std::memcpy(&data[1], in.data(), in.size());
+        break;
+    }
+}
+
+long smbus(BusState &bus, ClientState &client, const Request &r)
+{
+    std::span<uint8_t> req_bytes = resolve(r, r.arg, 0, sizeof(i2c_smbus_ioctl_data));
+    if (req_bytes.empty())
+        return -EFAULT;
+    auto req = load<i2c_smbus_ioctl_data>(req_bytes);
+    if (req.read_write != I2C_SMBUS_READ && req.read_write != I2C_SMBUS_WRITE)
         return -EINVAL;
-    bool read = r.read_write == I2C_SMBUS_READ;
-    unsigned long need = needed_func(static_cast<int>(r.size), read);
+    bool read = req.read_write == I2C_SMBUS_READ;
+    unsigned long need = needed_func(req.size, read);
     if (need == 0)
         return -EINVAL;
-    bool needs_data = !(r.size == I2C_SMBUS_QUICK || (r.size == I2C_SMBUS_BYTE && !read));
-    i2c_smbus_data *data = nullptr;
-    UMockdevIoctlData *resolved = nullptr;
+    bool needs_data = !(req.size == I2C_SMBUS_QUICK || (req.size == I2C_SMBUS_BYTE && !read));
+    std::span<uint8_t> data;
     if (needs_data) {
-        if (r.data == nullptr)
+        if (req.data == nullptr)
             return -EINVAL;
-        resolved = umockdev_ioctl_data_resolve(req, offsetof(i2c_smbus_ioctl_data, data),
-                                               sizeof(i2c_smbus_data), &error);
-        if (!resolved) {
-            g_clear_error(&error);
+        data = resolve(r, req_bytes, offsetof(i2c_smbus_ioctl_data, data), sizeof(i2c_smbus_data));
+        if (data.empty())
             return -EFAULT;
-        }
-        data = reinterpret_cast<i2c_smbus_data *>(resolved->data);
     }
-    if ((bus.funcs & need) == 0 || r.size == I2C_SMBUS_PROC_CALL ||
-        r.size == I2C_SMBUS_BLOCK_PROC_CALL)
+    if ((bus.funcs & need) == 0 || req.size == I2C_SMBUS_PROC_CALL ||
+        req.size == I2C_SMBUS_BLOCK_PROC_CALL)
         return -EOPNOTSUPP;
     if (client.tenbit && (bus.funcs & I2C_FUNC_10BIT_ADDR) == 0)
         return -EOPNOTSUPP;
 
-    std::vector<uint8_t> in;
-    int cmd = r.command;
-    switch (r.size) {
+    Transfer t;
+    Into into = Into::nothing;
+    std::vector<uint8_t> out;
+    int cmd = req.command;
+    switch (req.size) {
     case I2C_SMBUS_QUICK:
-        return transact(bus, client, Kind::quick, -1, {}, 0, in);
+        t.kind = Kind::quick;
+        break;
     case I2C_SMBUS_BYTE:
+        t.kind = read ? Kind::byte_read : Kind::byte_write;
         if (read) {
-            int rc = transact(bus, client, Kind::byte_read, -1, {}, 1, in);
-            if (rc == 0)
-                data->byte = in[0];
-            return rc;
+            t.read_len = 1;
+            into = Into::byte;
+        } else {
+            out = {static_cast<uint8_t>(cmd)};
         }
-        return transact(bus, client, Kind::byte_write, -1, {static_cast<uint8_t>(cmd)}, 0, in);
+        break;
     case I2C_SMBUS_BYTE_DATA:
+        t.kind = read ? Kind::byte_data_read : Kind::byte_data_write;
+        t.reg = cmd;
         if (read) {
-            int rc = transact(bus, client, Kind::byte_data_read, cmd, {}, 1, in);
-            if (rc == 0)
-                data->byte = in[0];
-            return rc;
+            t.read_len = 1;
+            into = Into::byte;
+        } else {
+            out = {data[0]};
         }
-        return transact(bus, client, Kind::byte_data_write, cmd, {data->byte}, 0, in);
+        break;
     case I2C_SMBUS_WORD_DATA:
+        t.kind = read ? Kind::word_data_read : Kind::word_data_write;
+        t.reg = cmd;
         if (read) {
-            int rc = transact(bus, client, Kind::word_data_read, cmd, {}, 2, in);
-            if (rc == 0)
-                data->word = static_cast<uint16_t>(in[0] | (in[1] << 8));
-            return rc;
+            t.read_len = 2;
+            into = Into::word;
+        } else {
+            uint16_t word = load<uint16_t>(data);
+            out = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)};
         }
-        return transact(bus, client, Kind::word_data_write, cmd,
-                        {static_cast<uint8_t>(data->word), static_cast<uint8_t>(data->word >> 8)},
-                        0, in);
+        break;
     case I2C_SMBUS_BLOCK_DATA:
+        t.kind = read ? Kind::block_read : Kind::block_write;
+        t.reg = cmd;
         if (read) {
-            int rc = transact(bus, client, Kind::block_read, cmd, {}, 0, in);
-            if (rc == 0) {
-                data->block[0] = static_cast<uint8_t>(in.size());
-                std::memcpy(&data->block[1], in.data(), in.size());
-            }
-            return rc;
+            into = Into::block;
+        } else {
+            if (data[0] == 0 || data[0] > I2C_SMBUS_BLOCK_MAX)
+                return -EINVAL;
+            out.assign(&data[1], &data[1] + data[0]);
         }
-        if (data->block[0] == 0 || data->block[0] > I2C_SMBUS_BLOCK_MAX)
-            return -EINVAL;
-        return transact(bus, client, Kind::block_write, cmd,
-                        std::vector<uint8_t>(&data->block[1], &data->block[1] + data->block[0]), 0,
-                        in);
+        break;
     case I2C_SMBUS_I2C_BLOCK_BROKEN:
     case I2C_SMBUS_I2C_BLOCK_DATA: {
         std::size_t len =
-            read && r.size == I2C_SMBUS_I2C_BLOCK_BROKEN ? I2C_SMBUS_BLOCK_MAX : data->block[0];
+            read && req.size == I2C_SMBUS_I2C_BLOCK_BROKEN ? I2C_SMBUS_BLOCK_MAX : data[0];
         if (len > I2C_SMBUS_BLOCK_MAX)
             return -EINVAL;
+        t.kind = read ? Kind::i2c_block_read : Kind::i2c_block_write;
+        t.reg = cmd;
         if (read) {
-            int rc = transact(bus, client, Kind::i2c_block_read, cmd, {}, len, in);
-            if (rc == 0) {
-                data->block[0] = static_cast<uint8_t>(in.size());
-                std::memcpy(&data->block[1], in.data(), in.size());
-            }
-            return rc;
+            t.read_len = len;
+            into = Into::block;
+        } else {
+            out.assign(&data[1], &data[1] + len);
         }
-        return transact(bus, client, Kind::i2c_block_write, cmd,
-                        std::vector<uint8_t>(&data->block[1], &data->block[1] + len), 0, in);
+        break;
     }
     default:
         return -EINVAL;
     }
+    t.out = out;
+    std::vector<uint8_t> in;
+    int rc = transact(bus, client, t, in);
+    if (rc == 0)
+        deliver(into, in, data);
+    return rc;
 }
 
-// The I2C_RDWR request: combined transfers with repeated starts between the
-// messages. Returns the number of messages or -errno.
-int rdwr_request(BusState &bus, ClientState &client, UMockdevIoctlData *arg)
+// Combined transfers with repeated starts between the messages: the number
+// of messages or -errno.
+long rdwr(BusState &bus, ClientState &client, const Request &r)
 {
-    GError *error = nullptr;
-    UMockdevIoctlData *req =
-        umockdev_ioctl_data_resolve(arg, 0, sizeof(i2c_rdwr_ioctl_data), &error);
-    if (!req) {
-        g_clear_error(&error);
+    std::span<uint8_t> hdr = resolve(r, r.arg, 0, sizeof(i2c_rdwr_ioctl_data));
+    if (hdr.empty())
         return -EFAULT;
-    }
-    i2c_rdwr_ioctl_data r;
-    std::memcpy(&r, req->data, sizeof r);
-    if (r.nmsgs == 0 || r.nmsgs > I2C_RDWR_IOCTL_MAX_MSGS || r.msgs == nullptr)
+    auto rd = load<i2c_rdwr_ioctl_data>(hdr);
+    if (rd.nmsgs == 0 || rd.nmsgs > I2C_RDWR_IOCTL_MAX_MSGS || rd.msgs == nullptr)
         return -EINVAL;
     if ((bus.funcs & I2C_FUNC_I2C) == 0)
         return -EOPNOTSUPP;
-    UMockdevIoctlData *msgs = umockdev_ioctl_data_resolve(req, offsetof(i2c_rdwr_ioctl_data, msgs),
-                                                          r.nmsgs * sizeof(i2c_msg), &error);
-    if (!msgs) {
-        g_clear_error(&error);
+    std::span<uint8_t> msgs =
+        resolve(r, hdr, offsetof(i2c_rdwr_ioctl_data, msgs), rd.nmsgs * sizeof(i2c_msg));
+    if (msgs.empty())
         return -EFAULT;
-    }
-    std::vector<i2c_msg> list(r.nmsgs);
-    std::memcpy(list.data(), msgs->data, r.nmsgs * sizeof(i2c_msg));
-    std::vector<UMockdevIoctlData *> bufs(r.nmsgs, nullptr);
+    std::vector<i2c_msg> list(rd.nmsgs);
+    std::memcpy(list.data(), msgs.data(), rd.nmsgs * sizeof(i2c_msg));
+    std::vector<std::span<uint8_t>> bufs(rd.nmsgs);
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i].len > max_transfer || (list[i].flags & I2C_M_RECV_LEN))
             return -EINVAL;
         if (list[i].len == 0)
             continue;
-        bufs[i] = umockdev_ioctl_data_resolve(msgs, i * sizeof(i2c_msg) + offsetof(i2c_msg, buf),
-                                              list[i].len, &error);
-        if (!bufs[i]) {
-            g_clear_error(&error);
+        bufs[i] = resolve(r, msgs, i * sizeof(i2c_msg) + offsetof(i2c_msg, buf), list[i].len);
+        if (bufs[i].empty())
             return -EFAULT;
-        }
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
-        bool last = i + 1 == list.size();
+        Transfer t;
+        t.address = list[i].addr;
+        t.stop = i + 1 == list.size();
         std::vector<uint8_t> in;
-        int rc;
         if (list[i].flags & I2C_M_RD) {
-            rc = transact(bus, client, Kind::read, -1, {}, list[i].len, in, last, list[i].addr);
-            if (rc == 0 && bufs[i])
-                std::memcpy(bufs[i]->data, in.data(), in.size());
+            t.kind = Kind::read;
+            t.read_len = list[i].len;
         } else {
-            std::vector<uint8_t> out;
-            if (bufs[i])
-                out.assign(bufs[i]->data, bufs[i]->data + list[i].len);
-            rc = transact(bus, client, Kind::write, -1, out, 0, in, last, list[i].addr);
+            t.kind = Kind::write;
+            t.out = bufs[i];
         }
+        int rc = transact(bus, client, t, in);
         if (rc != 0)
             return rc;
+        if (!in.empty())
+            std::memcpy(bufs[i].data(), in.data(), in.size());
     }
-    return static_cast<int>(r.nmsgs);
+    return static_cast<long>(rd.nmsgs);
 }
 
-unsigned long int_arg(UMockdevIoctlData *arg)
+long ioctl(BusState &bus, ClientState &client, const Request &r)
 {
-    unsigned long v = 0;
-    if (arg && arg->data_len >= static_cast<int>(sizeof v))
-        std::memcpy(&v, arg->data, sizeof v);
-    return v;
-}
-
-gboolean handle_ioctl(UMockdevIoctlClient *client, gpointer user)
-{
-    auto &bus = *static_cast<BusState *>(user);
-    std::lock_guard lock(sim_lock());
-    ClientState &cs = bus.clients[client];
-    unsigned long request = umockdev_ioctl_client_get_request(client);
-    UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(client);
-    int rc = 0;
-    switch (request) {
+    switch (r.code) {
     case I2C_SLAVE:
     case I2C_SLAVE_FORCE: {
-        unsigned long a = int_arg(arg);
-        if (a > 0x3FF || (!cs.tenbit && a > 0x7F)) {
-            rc = -EINVAL;
-        } else if (request == I2C_SLAVE && bus.busy.count(static_cast<uint16_t>(a))) {
-            rc = -EBUSY;
-        } else {
-            cs.address = static_cast<uint16_t>(a);
-        }
-        break;
+        unsigned long a = int_arg(r);
+        if (a > 0x3FF || (!client.tenbit && a > 0x7F))
+            return -EINVAL;
+        if (r.code == I2C_SLAVE && bus.busy.count(static_cast<uint16_t>(a)))
+            return -EBUSY;
+        client.address = static_cast<uint16_t>(a);
+        return 0;
     }
     case I2C_TENBIT:
-        cs.tenbit = int_arg(arg) != 0;
-        break;
+        client.tenbit = int_arg(r) != 0;
+        return 0;
     case I2C_PEC:
-        cs.pec = int_arg(arg) != 0;
-        break;
+        client.pec = int_arg(r) != 0;
+        return 0;
     case I2C_RETRIES:
     case I2C_TIMEOUT:
-        if (int_arg(arg) > INT_MAX)
-            rc = -EINVAL;
-        break;
+        return int_arg(r) > INT_MAX ? -EINVAL : 0;
     case I2C_FUNCS: {
-        GError *error = nullptr;
-        UMockdevIoctlData *out = umockdev_ioctl_data_resolve(arg, 0, sizeof(unsigned long), &error);
-        if (!out) {
-            g_clear_error(&error);
-            rc = -EFAULT;
-        } else {
-            std::memcpy(out->data, &bus.funcs, sizeof bus.funcs);
-        }
-        break;
+        std::span<uint8_t> out = resolve(r, r.arg, 0, sizeof bus.funcs);
+        if (out.empty())
+            return -EFAULT;
+        std::memcpy(out.data(), &bus.funcs, sizeof bus.funcs);
+        return 0;
     }
     case I2C_SMBUS:
-        rc = smbus_request(bus, cs, arg);
-        break;
-    case I2C_RDWR: {
-        int n = rdwr_request(bus, cs, arg);
-        if (n > 0) {
-            umockdev_ioctl_client_complete(client, n, 0);
-            return TRUE;
-        }
-        rc = n;
-        break;
-    }
+        return smbus(bus, client, r);
+    case I2C_RDWR:
+        return rdwr(bus, client, r);
     default:
-        rc = -ENOTTY;
-        break;
+        return -ENOTTY;
     }
-    umockdev_ioctl_client_complete(client, rc == 0 ? 0 : -1, rc == 0 ? 0 : -rc);
-    return TRUE;
 }
 
-// A plain read() or write() on the node: one I2C message to or from the
-// address set with I2C_SLAVE, at most max_transfer bytes.
-gboolean plain_transfer(UMockdevIoctlClient *client, gpointer user, Kind kind)
+// A plain read() or write(): one I2C message to or from the address set
+// with I2C_SLAVE.
+long plain(BusState &bus, ClientState &client, const Request &r)
 {
-    auto &bus = *static_cast<BusState *>(user);
-    std::lock_guard lock(sim_lock());
     // Plain transfers need an adapter that does I2C messages (i2c_transfer).
-    if ((bus.funcs & I2C_FUNC_I2C) == 0) {
-        umockdev_ioctl_client_complete(client, -1, EOPNOTSUPP);
-        return TRUE;
-    }
-    ClientState &cs = bus.clients[client];
-    UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(client);
-    std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(arg->data_len), max_transfer);
-    std::vector<uint8_t> out;
-    if (kind == Kind::write)
-        out.assign(arg->data, arg->data + len);
-    std::vector<uint8_t> in;
-    int rc = transact(bus, cs, kind, -1, out, kind == Kind::read ? len : 0, in);
-    if (rc != 0) {
-        umockdev_ioctl_client_complete(client, -1, -rc);
-        return TRUE;
-    }
-    if (kind == Kind::read) {
-        std::memcpy(arg->data, in.data(), in.size());
-        umockdev_ioctl_client_complete(client, static_cast<glong>(in.size()), 0);
+    if ((bus.funcs & I2C_FUNC_I2C) == 0)
+        return -EOPNOTSUPP;
+    std::size_t len = std::min(r.arg.size(), max_transfer);
+    Transfer t;
+    if (r.op == Request::Op::write) {
+        t.kind = Kind::write;
+        t.out = r.arg.first(len);
     } else {
-        umockdev_ioctl_client_complete(client, static_cast<glong>(len), 0);
+        t.kind = Kind::read;
+        t.read_len = len;
     }
-    return TRUE;
-}
-
-gboolean handle_read(UMockdevIoctlClient *client, gpointer user)
-{
-    return plain_transfer(client, user, Kind::read);
-}
-
-gboolean handle_write(UMockdevIoctlClient *client, gpointer user)
-{
-    return plain_transfer(client, user, Kind::write);
-}
-
-void on_connected(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user)
-{
-    auto &bus = *static_cast<BusState *>(user);
-    std::lock_guard lock(sim_lock());
-    bus.clients[client] = ClientState{};
-}
-
-void on_vanished(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user)
-{
-    auto &bus = *static_cast<BusState *>(user);
-    std::lock_guard lock(sim_lock());
-    bus.clients.erase(client);
-}
-
-// Nothing may unwind through GLib's C frames: a request that the simulator
-// cannot serve fails with EIO, a poll that fails waits for the next tick.
-template <class Handler> gboolean guarded(UMockdevIoctlClient *client, gpointer user, Handler h)
-{
-    try {
-        return h(client, user);
-    } catch (const std::exception &e) {
-        g_warning("virtual chassis: %s", e.what());
-        umockdev_ioctl_client_complete(client, -1, EIO);
-        return TRUE;
+    std::vector<uint8_t> in;
+    int rc = transact(bus, client, t, in);
+    if (rc != 0)
+        return rc;
+    if (r.op == Request::Op::read) {
+        std::memcpy(r.arg.data(), in.data(), in.size());
+        return static_cast<long>(in.size());
     }
-}
-
-gboolean on_ioctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user)
-{
-    return guarded(client, user, handle_ioctl);
-}
-
-gboolean on_read(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user)
-{
-    return guarded(client, user, handle_read);
-}
-
-gboolean on_write(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user)
-{
-    return guarded(client, user, handle_write);
+    return static_cast<long>(len);
 }
 
 } // namespace
 
-void connect_bus_handlers(BusState &bus)
+long serve(BusState &bus, ClientState &client, const Request &request)
 {
-    g_signal_connect(bus.handler, "handle-ioctl", G_CALLBACK(on_ioctl), &bus);
-    g_signal_connect(bus.handler, "handle-read", G_CALLBACK(on_read), &bus);
-    g_signal_connect(bus.handler, "handle-write", G_CALLBACK(on_write), &bus);
-    g_signal_connect(bus.handler, "client-connected", G_CALLBACK(on_connected), &bus);
-    g_signal_connect(bus.handler, "client-vanished", G_CALLBACK(on_vanished), &bus);
+    return request.op == Request::Op::ioctl ? ioctl(bus, client, request)
+                                            : plain(bus, client, request);
 }
 
 } // namespace vexa::sim

@@ -1,5 +1,6 @@
 // PCA9547 / PCA9548 I2C multiplexers.
 #include "sim/device.hpp"
+#include "sim/chassis.hpp"
 
 namespace vexa::sim
 {
@@ -31,6 +32,10 @@ int Mux::read(std::span<uint8_t> out, const Access &)
 
 void Mux::attach(int channel, uint16_t address, std::shared_ptr<Device> device)
 {
+    if (channel < 0 || channel > 7)
+        throw SimError(type() + " has channels 0 to 7, not " + std::to_string(channel));
+    if (address > 0x3FF || !device || device.get() == this)
+        throw SimError("bad device for " + type() + " channel " + std::to_string(channel));
     std::lock_guard lock(sim_lock());
     channels_[channel][address] = std::move(device);
 }
@@ -72,6 +77,16 @@ std::vector<int> Mux::enabled_channels() const
 
 std::shared_ptr<Device> Mux::lookup(uint16_t address) const
 {
+    return lookup(address, 0);
+}
+
+std::shared_ptr<Device> Mux::lookup(uint16_t address, int depth) const
+{
+    // Multiplexers behind multiplexers are looked through this deep at most
+    // (a loop of them ends here too).
+    constexpr int max_depth = 8;
+    if (depth >= max_depth)
+        return nullptr;
     std::lock_guard lock(sim_lock());
     for (int channel : enabled_channels()) {
         auto it = channels_.find(channel);
@@ -83,7 +98,7 @@ std::shared_ptr<Device> Mux::lookup(uint16_t address) const
         for (auto &[addr, dev] : it->second) {
             (void)addr;
             if (auto *nested = dynamic_cast<Mux *>(dev.get()))
-                if (auto found = nested->lookup(address))
+                if (auto found = nested->lookup(address, depth + 1))
                     return found;
         }
     }

@@ -1,14 +1,22 @@
-// Scenario files (JSON): devices, buses, registers, units, sensors, modules, faults.
+// Scenario files (JSON): buses, devices, registers, sysfs files, units,
+// sensors, modules and faults, applied in that order. Every value is checked
+// against what it stands for, and an error names the key that holds it
+// ("devices[1].contents: ..."): nothing is cut, wrapped or ignored.
 #include "sim/scenario.hpp"
 
 #include "sim/images.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <initializer_list>
+#include <string_view>
 
 namespace vexa::sim
 {
@@ -28,84 +36,204 @@ long parse_number(const std::string &text)
 namespace
 {
 
-long number(const json &j, const char *what)
+// Arrays and objects nest at most this deep; multiplexers behind
+// multiplexers at most this deep.
+constexpr int max_json_depth = 64;
+constexpr int max_mux_depth = 8;
+// A scenario file is text that a person writes.
+constexpr std::size_t max_file_size = 16u << 20;
+
+// An error that names its key already.
+class KeyError : public SimError
 {
-    if (j.is_number_integer())
-        return j.get<long>();
-    if (j.is_string())
-        return parse_number(j.get<std::string>());
-    throw SimError(std::string(what) + ": expected a number or a \"0x..\" string");
+  public:
+    using SimError::SimError;
+};
+
+// A value of the scenario and the key path that leads to it.
+class Node
+{
+  public:
+    Node(const json &value, std::string path) : j_(value), path_(std::move(path)) {}
+    const json &json_value() const { return j_; }
+    const std::string &path() const { return path_; }
+
+    [[noreturn]] void fail(const std::string &why) const
+    {
+        throw KeyError((path_.empty() ? "scenario" : path_) + ": " + why);
+    }
+
+    // A JSON integer or a "0x.."/decimal string, within [lo, hi].
+    long integer(long lo, long hi) const
+    {
+        long v = 0;
+        if (j_.is_number_unsigned()) {
+            auto u = j_.get<unsigned long long>();
+            if (u > static_cast<unsigned long long>(LONG_MAX))
+                fail("out of range " + std::to_string(lo) + ".." + std::to_string(hi));
+            v = static_cast<long>(u);
+        } else if (j_.is_number_integer()) {
+            v = j_.get<long>();
+        } else if (j_.is_string()) {
+            try {
+                v = parse_number(j_.get<std::string>());
+            } catch (const SimError &) {
+                fail("\"" + j_.get<std::string>() + "\" is not a number");
+            }
+        } else {
+            fail("expected a whole number or a \"0x..\" string");
+        }
+        if (v < lo || v > hi)
+            fail(std::to_string(v) + " is out of range " + std::to_string(lo) + ".." +
+                 std::to_string(hi));
+        return v;
+    }
+
+    bool boolean() const
+    {
+        if (!j_.is_boolean())
+            fail("expected true or false");
+        return j_.get<bool>();
+    }
+
+    std::string text() const
+    {
+        if (!j_.is_string())
+            fail("expected a string");
+        return j_.get<std::string>();
+    }
+
+    bool has(const char *key) const { return j_.is_object() && j_.contains(key); }
+
+    Node at(const char *key) const
+    {
+        if (!has(key))
+            fail(std::string("missing \"") + key + "\"");
+        return Node(j_.at(key), path_.empty() ? key : path_ + "." + key);
+    }
+
+    long integer(const char *key, long lo, long hi) const { return at(key).integer(lo, hi); }
+    long integer_or(const char *key, long lo, long hi, long fallback) const
+    {
+        return has(key) ? at(key).integer(lo, hi) : fallback;
+    }
+    bool boolean_or(const char *key, bool fallback) const
+    {
+        return has(key) ? at(key).boolean() : fallback;
+    }
+
+    // The object's keys must be among these.
+    void allow(std::initializer_list<std::string_view> keys) const
+    {
+        if (!j_.is_object())
+            fail("expected an object");
+        for (const auto &item : j_.items()) {
+            bool known = false;
+            for (auto k : keys)
+                known = known || item.key() == k;
+            if (known)
+                continue;
+            std::string list;
+            for (auto k : keys)
+                list += (list.empty() ? "" : ", ") + std::string(k);
+            fail("unknown key \"" + item.key() + "\" (known: " + list + ")");
+        }
+    }
+
+    std::vector<Node> elements() const
+    {
+        if (!j_.is_array())
+            fail("expected an array");
+        std::vector<Node> out;
+        for (std::size_t i = 0; i < j_.size(); ++i)
+            out.emplace_back(j_[i], path_ + "[" + std::to_string(i) + "]");
+        return out;
+    }
+
+    // Members of an object whose keys are numbers within [lo, hi].
+    std::vector<std::pair<long, Node>> numbered(long lo, long hi) const
+    {
+        if (!j_.is_object())
+            fail("expected an object");
+        std::vector<std::pair<long, Node>> out;
+        for (const auto &item : j_.items()) {
+            const json name = item.key();
+            Node key(name, path_ + "." + item.key());
+            out.emplace_back(key.integer(lo, hi), Node(item.value(), key.path()));
+        }
+        return out;
+    }
+
+  private:
+    const json &j_;
+    std::string path_;
+};
+
+// Failures of the chassis (SimError from a unit change) name the key too.
+template <class Fn> void at_key(const Node &n, Fn fn)
+{
+    try {
+        fn();
+    } catch (const KeyError &) {
+        throw;
+    } catch (const SimError &e) {
+        n.fail(e.what());
+    }
 }
 
-long field(const json &j, const char *key, const char *what)
+int bus_of(const Node &n)
 {
-    if (!j.contains(key))
-        throw SimError(std::string(what) + ": missing \"" + key + "\"");
-    return number(j.at(key), key);
+    return static_cast<int>(n.integer("bus", 0, 1023));
 }
 
-long field_or(const json &j, const char *key, long fallback)
+uint16_t address_of(const Node &n)
 {
-    return j.contains(key) ? number(j.at(key), key) : fallback;
+    return static_cast<uint16_t>(n.integer("address", 0, 0x3FF));
 }
 
-uint16_t address(const json &j, const char *what)
+uint8_t byte_of(const Node &n)
 {
-    long a = field(j, "address", what);
-    if (a < 0 || a > 0x3FF)
-        throw SimError(std::string(what) + ": address out of range");
-    return static_cast<uint16_t>(a);
+    return static_cast<uint8_t>(n.integer(0, 255));
 }
 
-int bus_of(const json &j, const char *what)
-{
-    long b = field(j, "bus", what);
-    if (b < 0 || b > 1023)
-        throw SimError(std::string(what) + ": bus out of range");
-    return static_cast<int>(b);
-}
-
-// "00 11 aa" or "0011aa"
-std::vector<uint8_t> hex(const std::string &text)
+// "00 11 aa", "0011aa" or a list of bytes.
+std::vector<uint8_t> bytes_of(const Node &n)
 {
     std::vector<uint8_t> out;
-    std::string digits;
-    for (char ch : text)
-        if (!std::isspace(static_cast<unsigned char>(ch)))
+    if (n.json_value().is_string()) {
+        std::string digits;
+        for (char ch : n.text()) {
+            if (std::isspace(static_cast<unsigned char>(ch)))
+                continue;
+            if (!std::isxdigit(static_cast<unsigned char>(ch)))
+                n.fail(std::string("'") + ch + "' is no hex digit");
             digits += ch;
-    if (digits.size() % 2)
-        throw SimError("hex data with an odd number of digits");
-    for (std::size_t i = 0; i < digits.size(); i += 2)
-        out.push_back(static_cast<uint8_t>(parse_number("0x" + digits.substr(i, 2))));
+        }
+        if (digits.size() % 2)
+            n.fail("hex data with an odd number of digits");
+        for (std::size_t i = 0; i < digits.size(); i += 2)
+            out.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+        return out;
+    }
+    for (const Node &b : n.elements())
+        out.push_back(byte_of(b));
     return out;
 }
 
-std::vector<uint8_t> bytes_of(const json &j)
+UnitState unit_state(const Node &n)
 {
-    if (j.is_string())
-        return hex(j.get<std::string>());
-    std::vector<uint8_t> out;
-    for (const auto &v : j)
-        out.push_back(static_cast<uint8_t>(number(v, "byte")));
-    return out;
-}
-
-UnitState unit_state(const json &j)
-{
-    std::string s = j.get<std::string>();
+    std::string s = n.text();
     if (s == "present")
         return UnitState::present;
     if (s == "removed")
         return UnitState::removed;
     if (s == "failed")
         return UnitState::failed;
-    throw SimError("unit state must be \"present\", \"removed\" or \"failed\", not \"" + s + "\"");
+    n.fail("unit state must be \"present\", \"removed\" or \"failed\", not \"" + s + "\"");
 }
 
-int error_number(const json &j)
+int error_number(const Node &n)
 {
-    if (j.is_number_integer())
-        return j.get<int>();
     static const std::pair<const char *, int> names[] = {
         {"EIO", EIO},
         {"ENXIO", ENXIO},
@@ -117,200 +245,287 @@ int error_number(const json &j)
         {"EBUSY", EBUSY},
         {"EOPNOTSUPP", EOPNOTSUPP},
     };
-    std::string s = j.get<std::string>();
-    for (const auto &[name, value] : names)
-        if (s == name)
-            return value;
-    return static_cast<int>(parse_number(s));
+    if (n.json_value().is_string())
+        for (const auto &[name, value] : names)
+            if (n.text() == name)
+                return value;
+    return static_cast<int>(n.integer(1, 4095));
 }
 
-std::shared_ptr<Device> make_device(const json &d)
+// Register files: {"0x07": "0x63", ...}
+template <class Set> void registers(const Node &n, Set set)
 {
-    std::string type = d.value("type", "");
-    if (type == "eeprom") {
-        auto e = std::make_shared<Eeprom>(static_cast<std::size_t>(field_or(d, "size", 256)),
-                                          static_cast<int>(field_or(d, "address_bytes", 1)),
-                                          d.value("write_protected", false),
-                                          static_cast<std::size_t>(field_or(d, "page_size", 0)));
-        if (d.contains("fill"))
-            e->fill(static_cast<uint8_t>(number(d.at("fill"), "fill")));
-        if (d.contains("contents"))
-            e->set_contents(bytes_of(d.at("contents")),
-                            static_cast<std::size_t>(field_or(d, "offset", 0)));
-        return e;
+    for (const auto &[reg, value] : n.numbered(0, 255))
+        set(static_cast<uint8_t>(reg), byte_of(value));
+}
+
+std::shared_ptr<Device> make_device(const Node &d, int mux_depth);
+
+std::shared_ptr<Device> make_eeprom(const Node &d)
+{
+    d.allow({"bus", "address", "type", "size", "address_bytes", "write_protected", "page_size",
+             "fill", "contents", "offset"});
+    int width = static_cast<int>(d.integer_or("address_bytes", 1, 2, 1));
+    std::size_t size =
+        static_cast<std::size_t>(d.integer_or("size", 1, width == 1 ? 256 : 65536, 256));
+    auto e = std::make_shared<Eeprom>(
+        size, width, d.boolean_or("write_protected", false),
+        static_cast<std::size_t>(d.integer_or("page_size", 0, static_cast<long>(size), 0)));
+    if (d.has("fill"))
+        e->fill(byte_of(d.at("fill")));
+    if (d.has("contents")) {
+        std::vector<uint8_t> bytes = bytes_of(d.at("contents"));
+        std::size_t offset =
+            static_cast<std::size_t>(d.integer_or("offset", 0, static_cast<long>(size) - 1, 0));
+        if (bytes.size() > size - offset)
+            d.at("contents")
+                .fail(std::to_string(bytes.size()) + " bytes from offset " +
+                      std::to_string(offset) + " do not fit an EEPROM of " + std::to_string(size) +
+                      " bytes");
+        e->set_contents(bytes, offset);
+    } else if (d.has("offset")) {
+        d.at("offset").fail("an offset without \"contents\"");
     }
+    return e;
+}
+
+std::shared_ptr<Device> make_mux(const Node &d, const std::string &type, int mux_depth)
+{
+    d.allow({"bus", "address", "type", "channels"});
+    if (mux_depth >= max_mux_depth)
+        d.fail("multiplexers nest deeper than " + std::to_string(max_mux_depth) + " levels");
+    auto m = std::make_shared<Mux>(type == "pca9547" ? Mux::Chip::pca9547 : Mux::Chip::pca9548);
+    if (d.has("channels"))
+        for (const auto &[channel, devices] : d.at("channels").numbered(0, 7))
+            for (const Node &child : devices.elements())
+                m->attach(static_cast<int>(channel), address_of(child),
+                          make_device(child, mux_depth + 1));
+    return m;
+}
+
+std::shared_ptr<Device> make_device(const Node &d, int mux_depth)
+{
+    std::string type = d.at("type").text();
+    if (type == "eeprom")
+        return make_eeprom(d);
     if (type == "cpld" || type == "registers") {
-        auto c = std::make_shared<CpldRegisters>(d.value("name", std::string("cpld")), 256,
-                                                 static_cast<uint8_t>(field_or(d, "fill", 0)));
-        if (d.contains("registers"))
-            for (const auto &entry : d.at("registers").items()) {
-                const std::string &reg = entry.key();
-                const json &value = entry.value();
-                c->set(static_cast<uint8_t>(parse_number(reg)),
-                       static_cast<uint8_t>(number(value, "register value")));
-            }
-        if (d.contains("read_only"))
-            for (const auto &entry : d.at("read_only").items()) {
-                const std::string &reg = entry.key();
-                const json &mask = entry.value();
-                c->set_read_only(static_cast<uint8_t>(parse_number(reg)),
-                                 static_cast<uint8_t>(number(mask, "read-only mask")));
-            }
+        d.allow({"bus", "address", "type", "name", "fill", "registers", "read_only", "pec"});
+        auto c =
+            std::make_shared<CpldRegisters>(d.has("name") ? d.at("name").text() : "cpld", 256,
+                                            static_cast<uint8_t>(d.integer_or("fill", 0, 255, 0)));
+        if (d.has("registers"))
+            registers(d.at("registers"), [&](uint8_t r, uint8_t v) { c->set(r, v); });
+        if (d.has("read_only"))
+            registers(d.at("read_only"), [&](uint8_t r, uint8_t m) { c->set_read_only(r, m); });
+        c->set_pec(d.boolean_or("pec", false));
         return c;
     }
     if (type == "pmbus-psu") {
-        auto p = std::make_shared<PmbusPsu>(static_cast<int>(field_or(d, "max_rpm", 18000)));
-        if (d.contains("fan_rpm"))
-            p->set_fan_rpm(static_cast<int>(number(d.at("fan_rpm"), "fan_rpm")));
-        if (d.contains("pec_required"))
-            p->set_pec_required(d.at("pec_required").get<bool>());
+        d.allow({"bus", "address", "type", "max_rpm", "fan_rpm", "pec_required"});
+        auto p = std::make_shared<PmbusPsu>(
+            static_cast<int>(d.integer_or("max_rpm", 1, 1000000, 18000)));
+        if (d.has("fan_rpm"))
+            p->set_fan_rpm(static_cast<int>(d.integer("fan_rpm", -1, 1000000)));
+        p->set_pec_required(d.boolean_or("pec_required", true));
         return p;
     }
-    if (type == "tmp75")
-        return std::make_shared<Tmp75Sensor>(static_cast<int>(field_or(d, "temperature", 30000)));
+    if (type == "tmp75") {
+        d.allow({"bus", "address", "type", "temperature"});
+        // The register holds -128 to +127.9375 degrees.
+        return std::make_shared<Tmp75Sensor>(
+            static_cast<int>(d.integer_or("temperature", -128000, 127937, 30000)));
+    }
     if (type == "multi-temp") {
+        d.allow({"bus", "address", "type", "registers"});
         auto t = std::make_shared<MultiTempSensor>();
-        if (d.contains("registers"))
-            for (const auto &entry : d.at("registers").items()) {
-                const std::string &reg = entry.key();
-                const json &value = entry.value();
-                t->set(static_cast<uint8_t>(parse_number(reg)),
-                       static_cast<uint8_t>(number(value, "register value")));
-            }
+        if (d.has("registers"))
+            registers(d.at("registers"), [&](uint8_t r, uint8_t v) { t->set(r, v); });
         return t;
     }
-    if (type == "pca9547" || type == "pca9548") {
-        auto m = std::make_shared<Mux>(type == "pca9547" ? Mux::Chip::pca9547 : Mux::Chip::pca9548);
-        if (d.contains("channels"))
-            for (const auto &entry : d.at("channels").items()) {
-                const std::string &channel = entry.key();
-                const json &devices = entry.value();
-                for (const auto &child : devices)
-                    m->attach(static_cast<int>(parse_number(channel)), address(child, "mux device"),
-                              make_device(child));
-            }
-        return m;
-    }
-    throw SimError("unknown device type \"" + type + "\"");
+    if (type == "pca9547" || type == "pca9548")
+        return make_mux(d, type, mux_depth);
+    d.at("type").fail("unknown device type \"" + type +
+                      "\" (known: eeprom, cpld, pmbus-psu, tmp75, multi-temp, pca9547, pca9548)");
 }
 
-void apply_fault(Chassis &c, const json &f)
+// A bus fault needs the bus.
+int fault_bus(Chassis &c, const Node &f)
 {
-    std::string type = f.value("type", "");
+    int bus = bus_of(f);
+    if (!c.has_bus(bus))
+        f.at("bus").fail("no bus " + std::to_string(bus) + " on the chassis");
+    return bus;
+}
+
+void apply_fault(Chassis &c, const Node &f)
+{
+    std::string type = f.at("type").text();
     if (type == "not-answering") {
-        c.set_not_answering(bus_of(f, "fault"), address(f, "fault"), f.value("on", true));
+        f.allow({"type", "bus", "address", "on"});
+        c.set_not_answering(fault_bus(c, f), address_of(f), f.boolean_or("on", true));
     } else if (type == "fail") {
-        c.fail_transaction(bus_of(f, "fault"), address(f, "fault"),
-                           static_cast<unsigned>(field_or(f, "transaction", 1)),
-                           f.contains("errno") ? error_number(f.at("errno")) : EIO,
-                           static_cast<unsigned>(field_or(f, "count", 1)));
+        f.allow({"type", "bus", "address", "transaction", "errno", "count"});
+        c.fail_transaction(fault_bus(c, f), address_of(f),
+                           static_cast<unsigned>(f.integer_or("transaction", 1, UINT_MAX, 1)),
+                           f.has("errno") ? error_number(f.at("errno")) : EIO,
+                           static_cast<unsigned>(f.integer_or("count", 1, UINT_MAX, 1)));
     } else if (type == "block-count") {
-        c.set_block_count(bus_of(f, "fault"), address(f, "fault"),
-                          static_cast<int>(field(f, "count", "block-count fault")));
+        f.allow({"type", "bus", "address", "count"});
+        c.set_block_count(fault_bus(c, f), address_of(f),
+                          static_cast<int>(f.integer("count", -1, 255)));
     } else if (type == "busy") {
-        c.set_address_busy(bus_of(f, "fault"), address(f, "fault"), f.value("on", true));
-    } else if (type == "sysfs-missing") {
-        c.remove_sysfs(f.at("path").get<std::string>());
-    } else if (type == "sysfs-empty") {
-        c.write_sysfs(f.at("path").get<std::string>(), "");
-    } else if (type == "sysfs-unreadable") {
-        c.set_sysfs_unreadable(f.at("path").get<std::string>());
+        f.allow({"type", "bus", "address", "on"});
+        c.set_address_busy(fault_bus(c, f), address_of(f), f.boolean_or("on", true));
+    } else if (type == "sysfs-missing" || type == "sysfs-empty" || type == "sysfs-unreadable") {
+        f.allow({"type", "path"});
+        std::string path = f.at("path").text();
+        if (type == "sysfs-missing")
+            c.remove_sysfs(path);
+        else if (type == "sysfs-empty")
+            c.write_sysfs(path, "");
+        else
+            c.set_sysfs_unreadable(path);
     } else {
-        throw SimError("unknown fault type \"" + type + "\"");
+        f.at("type").fail("unknown fault type \"" + type + "\"");
     }
 }
 
-void apply_all(Chassis &c, const json &s)
+void apply_units(Chassis &c, const Node &u)
 {
-    if (!s.is_object())
-        throw SimError("a scenario is a JSON object");
-    for (const auto &b : s.value("remove_buses", json::array()))
-        c.remove_bus(static_cast<int>(number(b, "remove_buses")));
-    for (const auto &b : s.value("buses", json::array())) {
-        int n = static_cast<int>(number(b, "buses"));
-        c.add_bus(n);
-    }
-    for (const auto &d : s.value("remove_devices", json::array()))
-        c.remove_device(bus_of(d, "remove_devices"), address(d, "remove_devices"));
-    for (const auto &d : s.value("devices", json::array())) {
-        int bus = bus_of(d, "devices");
-        if (!c.has_bus(bus))
-            c.add_bus(bus);
-        c.add_device(bus, address(d, "devices"), make_device(d));
-    }
-    for (const auto &r : s.value("registers", json::array())) {
-        auto &regs = c.device<CpldRegisters>(bus_of(r, "registers"), address(r, "registers"));
-        regs.set(static_cast<uint8_t>(field(r, "register", "registers")),
-                 static_cast<uint8_t>(field(r, "value", "registers")));
-    }
-    if (s.contains("sysfs"))
-        for (const auto &entry : s.at("sysfs").items()) {
-            const std::string &path = entry.key();
-            const json &text = entry.value();
-            c.write_sysfs(path, text.get<std::string>());
+    u.allow({"fan_trays", "psus", "modules", "fan_rpm", "psu_fan_rpm"});
+    // (Lambdas capture named references: older compilers cannot capture
+    // structured bindings.)
+    if (u.has("fan_trays"))
+        for (const auto &entry : u.at("fan_trays").numbered(0, 2)) {
+            const Node &state = entry.second;
+            int tray = static_cast<int>(entry.first);
+            at_key(state, [&] { c.set_fan_tray(tray, unit_state(state)); });
         }
-    if (s.contains("units")) {
-        const auto &u = s.at("units");
-        if (u.contains("fan_trays"))
-            for (const auto &entry : u.at("fan_trays").items()) {
-                const std::string &tray = entry.key();
-                const json &state = entry.value();
-                c.set_fan_tray(static_cast<int>(parse_number(tray)), unit_state(state));
-            }
-        if (u.contains("psus"))
-            for (const auto &entry : u.at("psus").items()) {
-                const std::string &psu = entry.key();
-                const json &state = entry.value();
-                c.set_psu(static_cast<int>(parse_number(psu)), unit_state(state));
-            }
-        if (u.contains("modules"))
-            for (const auto &entry : u.at("modules").items()) {
-                const std::string &port = entry.key();
-                const json &state = entry.value();
-                c.set_module(static_cast<int>(parse_number(port)), unit_state(state));
-            }
-        if (u.contains("fan_rpm"))
-            for (const auto &entry : u.at("fan_rpm").items()) {
-                const std::string &fan = entry.key();
-                const json &rpm = entry.value();
-                c.set_fan_rpm(static_cast<int>(parse_number(fan)),
-                              static_cast<int>(number(rpm, "fan_rpm")));
-            }
-        if (u.contains("psu_fan_rpm"))
-            for (const auto &entry : u.at("psu_fan_rpm").items()) {
-                const std::string &psu = entry.key();
-                const json &rpm = entry.value();
-                c.psu_pmbus(static_cast<int>(parse_number(psu)))
-                    .set_fan_rpm(static_cast<int>(number(rpm, "psu_fan_rpm")));
-            }
+    if (u.has("psus"))
+        for (const auto &entry : u.at("psus").numbered(1, 2)) {
+            const Node &state = entry.second;
+            int psu = static_cast<int>(entry.first);
+            at_key(state, [&] { c.set_psu(psu, unit_state(state)); });
+        }
+    if (u.has("modules"))
+        for (const auto &entry : u.at("modules").numbered(0, 1023)) {
+            const Node &state = entry.second;
+            int port = static_cast<int>(entry.first);
+            at_key(state, [&] { c.set_module(port, unit_state(state)); });
+        }
+    if (u.has("fan_rpm"))
+        for (const auto &entry : u.at("fan_rpm").numbered(1, 6)) {
+            const Node &rpm = entry.second;
+            int fan = static_cast<int>(entry.first);
+            at_key(rpm, [&] { c.set_fan_rpm(fan, static_cast<int>(rpm.integer(-1, 1000000))); });
+        }
+    if (u.has("psu_fan_rpm"))
+        for (const auto &entry : u.at("psu_fan_rpm").numbered(1, 2)) {
+            const Node &rpm = entry.second;
+            int psu = static_cast<int>(entry.first);
+            at_key(rpm, [&] {
+                c.psu_pmbus(psu).set_fan_rpm(static_cast<int>(rpm.integer(-1, 1000000)));
+            });
+        }
+}
+
+void apply_module(Chassis &c, const Node &m)
+{
+    m.allow({"port", "type", "serial", "eeprom", "dom"});
+    int port = static_cast<int>(m.integer("port", 0, 1023));
+    if (m.has("eeprom")) {
+        if (m.has("type") || m.has("serial"))
+            m.fail("\"eeprom\" gives the whole memory: no \"type\" or \"serial\" with it");
+        std::vector<uint8_t> eeprom = bytes_of(m.at("eeprom"));
+        std::vector<uint8_t> dom = m.has("dom") ? bytes_of(m.at("dom")) : std::vector<uint8_t>{};
+        if (eeprom.size() > 256)
+            m.at("eeprom").fail(std::to_string(eeprom.size()) + " bytes: a module page holds 256");
+        if (dom.size() > 256)
+            m.at("dom").fail(std::to_string(dom.size()) + " bytes: a module page holds 256");
+        at_key(m, [&] { c.insert_module(port, eeprom, dom); });
+        return;
     }
-    for (const auto &m : s.value("modules", json::array())) {
-        int port = static_cast<int>(field(m, "port", "modules"));
-        if (m.contains("eeprom")) {
-            c.insert_module(port, bytes_of(m.at("eeprom")),
-                            m.contains("dom") ? bytes_of(m.at("dom")) : std::vector<uint8_t>{});
-        } else {
-            std::string type = m.value("type", "sfp");
-            c.insert_module(port, type == "qsfp" ? ModuleType::qsfp : ModuleType::sfp,
-                            m.value("serial", std::string()));
+    if (m.has("dom"))
+        m.at("dom").fail("a \"dom\" page goes with an \"eeprom\"");
+    std::string type = m.has("type") ? m.at("type").text() : "sfp";
+    if (type != "sfp" && type != "qsfp")
+        m.at("type").fail("module type is \"sfp\" or \"qsfp\", not \"" + type + "\"");
+    std::string serial = m.has("serial") ? m.at("serial").text() : "";
+    if (serial.size() > 16)
+        m.at("serial").fail("a module's serial number has 16 characters at most");
+    at_key(m, [&] {
+        c.insert_module(port, type == "qsfp" ? ModuleType::qsfp : ModuleType::sfp, serial);
+    });
+}
+
+void apply_all(Chassis &c, const Node &s)
+{
+    if (!s.json_value().is_object())
+        s.fail("a scenario is a JSON object");
+    s.allow({"remove_buses", "buses", "remove_devices", "devices", "registers", "sysfs", "units",
+             "modules", "temperatures", "switch_temperature", "faults"});
+    if (s.has("remove_buses"))
+        for (const Node &b : s.at("remove_buses").elements())
+            c.remove_bus(static_cast<int>(b.integer(0, 1023)));
+    if (s.has("buses"))
+        for (const Node &b : s.at("buses").elements())
+            c.add_bus(static_cast<int>(b.integer(0, 1023)));
+    if (s.has("remove_devices"))
+        for (const Node &d : s.at("remove_devices").elements()) {
+            d.allow({"bus", "address"});
+            c.remove_device(bus_of(d), address_of(d));
+        }
+    if (s.has("devices"))
+        for (const Node &d : s.at("devices").elements()) {
+            int bus = bus_of(d);
+            uint16_t address = address_of(d);
+            auto device = make_device(d, 0);
+            if (!c.has_bus(bus))
+                c.add_bus(bus);
+            c.add_device(bus, address, device);
+        }
+    if (s.has("registers"))
+        for (const Node &r : s.at("registers").elements()) {
+            r.allow({"bus", "address", "register", "value"});
+            int bus = bus_of(r);
+            uint16_t address = address_of(r);
+            uint8_t reg = static_cast<uint8_t>(r.integer("register", 0, 255));
+            uint8_t value = static_cast<uint8_t>(r.integer("value", 0, 255));
+            at_key(r, [&] { c.device<CpldRegisters>(bus, address).set(reg, value); });
+        }
+    if (s.has("sysfs")) {
+        const Node files = s.at("sysfs");
+        if (!files.json_value().is_object())
+            files.fail("expected an object of paths and texts");
+        for (const auto &item : files.json_value().items()) {
+            Node text(item.value(), files.path() + "." + item.key());
+            std::string content = text.text();
+            at_key(text, [&] { c.write_sysfs(item.key(), content); });
         }
     }
-    if (s.contains("temperatures"))
-        for (const auto &entry : s.at("temperatures").items()) {
-            const std::string &sensor = entry.key();
-            const json &mdeg = entry.value();
-            c.set_temperature(static_cast<int>(parse_number(sensor)),
-                              static_cast<int>(number(mdeg, "temperatures")));
+    if (s.has("units"))
+        apply_units(c, s.at("units"));
+    if (s.has("modules"))
+        for (const Node &m : s.at("modules").elements())
+            apply_module(c, m);
+    if (s.has("temperatures"))
+        for (const auto &entry : s.at("temperatures").numbered(1, 1023)) {
+            const Node &mdeg = entry.second;
+            int sensor = static_cast<int>(entry.first);
+            at_key(mdeg, [&] {
+                c.set_temperature(sensor, static_cast<int>(mdeg.integer(INT_MIN, INT_MAX)));
+            });
         }
-    if (s.contains("switch_temperature")) {
-        if (s.at("switch_temperature").is_null())
+    if (s.has("switch_temperature")) {
+        const Node t = s.at("switch_temperature");
+        if (t.json_value().is_null())
             c.remove_switch_temperature();
-        else if (Chassis::switch_temperature_available())
-            c.set_switch_temperature(
-                static_cast<int>(number(s.at("switch_temperature"), "switch_temperature")));
+        else if (long mdeg = t.integer(INT_MIN, INT_MAX); Chassis::switch_temperature_available())
+            c.set_switch_temperature(static_cast<int>(mdeg));
     }
-    for (const auto &f : s.value("faults", json::array()))
-        apply_fault(c, f);
+    if (s.has("faults"))
+        for (const Node &f : s.at("faults").elements())
+            at_key(f, [&] { apply_fault(c, f); });
 }
 
 } // namespace
@@ -319,12 +534,19 @@ void apply_scenario(Chassis &chassis, const std::string &json_text)
 {
     json s;
     try {
-        s = json::parse(json_text);
+        // The parser keeps its own stack; the limit keeps everything that
+        // walks the document afterwards off the machine's.
+        s = json::parse(json_text, [](int depth, json::parse_event_t, json &) {
+            if (depth > max_json_depth)
+                throw SimError("scenario: arrays and objects nest deeper than " +
+                               std::to_string(max_json_depth) + " levels");
+            return true;
+        });
     } catch (const json::exception &e) {
         throw SimError(std::string("scenario is not valid JSON: ") + e.what());
     }
     try {
-        apply_all(chassis, s);
+        apply_all(chassis, Node(s, ""));
     } catch (const json::exception &e) {
         throw SimError(std::string("scenario: ") + e.what());
     }
@@ -332,12 +554,31 @@ void apply_scenario(Chassis &chassis, const std::string &json_text)
 
 void apply_scenario_file(Chassis &chassis, const std::string &path)
 {
-    std::ifstream in(path);
-    if (!in)
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         throw SimError("cannot read scenario file '" + path + "': " + std::strerror(errno));
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    apply_scenario(chassis, ss.str());
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            throw SimError("cannot read scenario file '" + path + "': " + std::strerror(err));
+        }
+        if (n == 0)
+            break;
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > max_file_size) {
+            ::close(fd);
+            throw SimError("scenario file '" + path + "' is larger than " +
+                           std::to_string(max_file_size >> 20) + " MiB");
+        }
+    }
+    ::close(fd);
+    apply_scenario(chassis, text);
 }
 
 } // namespace vexa::sim

@@ -1,191 +1,128 @@
 // Field-replaceable units of a model's chassis: fan trays, power supplies,
-// optical modules, fans and thermal sensors, and the shortcuts to its devices.
+// fans and thermal sensors, and the shortcuts to its devices. Where a unit
+// lives comes from the model's layout; a unit change that needs a device the
+// test has removed fails with a SimError that says so.
 #include "chassis_impl.hpp"
-
-#include "sim/images.hpp"
 
 namespace vexa::sim
 {
 
-namespace
+const layout::Model &Chassis::Impl::model_layout(const char *what) const
 {
-
-void need_model(const Chassis::Impl &impl, const char *what)
-{
-    if (impl.model == Model::bare)
+    if (layout == nullptr)
         throw SimError(std::string(what) + ": the bare chassis has no units");
+    return *layout;
 }
-
-} // namespace
 
 void Chassis::set_fan_tray(int tray, UnitState state)
 {
     std::lock_guard lock(sim_lock());
-    need_model(*impl_, "set_fan_tray");
-    if (tray < 0 || tray > 2)
-        throw SimError("fan tray 0..2");
-    auto &l = impl_->layout;
-    auto master = impl_->cpld(0x32);
-    master->set_bits(l.tray_reg[tray], l.tray_bit[tray],
-                     state == UnitState::removed ? l.tray_bit[tray] : 0);
-    std::string fru = l.sysfs_i2c + "/" + l.tray_fru[tray] + "/eeprom";
+    const auto &m = impl_->model_layout("set_fan_tray");
+    if (tray < 0 || static_cast<std::size_t>(tray) >= m.trays.size())
+        throw SimError("fan tray 0.." + std::to_string(m.trays.size() - 1));
+    const auto &row = m.trays[static_cast<std::size_t>(tray)];
+    std::string what = "fan tray " + std::to_string(tray);
+    auto &master = impl_->needed<CpldRegisters>(m.cpld_bus, m.master_cpld, what);
+    master.set_bits(row.presence_reg, row.presence_bit,
+                    state == UnitState::removed ? row.presence_bit : 0);
+    std::string fru = std::string(m.sysfs_devices) + "/" + row.fru_device + "/eeprom";
     if (state == UnitState::removed)
         remove_sysfs(fru);
     else
-        write_sysfs_binary(fru, l.tray_image[tray]);
-    for (int k = 1; k <= l.fans_per_tray; ++k) {
-        auto &fan = impl_->fans[tray * l.fans_per_tray + k];
-        fan.stopped = state != UnitState::present;
-        std::string alarm = (state == UnitState::failed || fan.alarm_on) ? "1\n" : "0\n";
-        write_sysfs(fan.alarm, alarm);
+        write_sysfs_binary(fru, impl_->tray_images[static_cast<std::size_t>(tray)]);
+    for (int n = row.first_fan; n < row.first_fan + row.fans; ++n) {
+        LiveFan *fan = impl_->live->fan(n);
+        if (fan == nullptr)
+            continue;
+        fan->stopped = state != UnitState::present;
+        std::string alarm = (state == UnitState::failed || fan->alarm_on) ? "1\n" : "0\n";
+        write_sysfs(fan->alarm, alarm);
+        impl_->live->update_fan(n);
     }
     impl_->tray_state[tray] = state;
-    impl_->poll_live();
 }
 
 void Chassis::set_psu(int psu, UnitState state)
 {
     std::lock_guard lock(sim_lock());
-    need_model(*impl_, "set_psu");
-    if (psu < 1 || psu > 2)
-        throw SimError("power supply 1 or 2");
-    auto &l = impl_->layout;
-    auto master = impl_->cpld(0x32);
-    master->set_bits(0x03, l.psu_absent_bit[psu],
-                     state == UnitState::removed ? l.psu_absent_bit[psu] : 0);
-    master->set_bits(0x03, l.psu_bad_bit[psu], state == UnitState::failed ? l.psu_bad_bit[psu] : 0);
+    const auto &m = impl_->model_layout("set_psu");
+    if (psu < 1 || static_cast<std::size_t>(psu) >= m.psus.size())
+        throw SimError("power supply 1.." + std::to_string(m.psus.size() - 1));
+    const auto &row = m.psus[static_cast<std::size_t>(psu)];
+    std::string what = "power supply " + std::to_string(psu);
+    auto &master = impl_->needed<CpldRegisters>(m.cpld_bus, m.master_cpld, what);
+    auto &pmbus = impl_->needed<PmbusPsu>(m.psu_bus, row.pmbus, what);
+    master.set_bits(m.psu_status_reg, row.absent_bit,
+                    state == UnitState::removed ? row.absent_bit : 0);
+    master.set_bits(m.psu_status_reg, row.bad_bit, state == UnitState::failed ? row.bad_bit : 0);
     bool silent = state == UnitState::removed;
-    impl_->faults[{l.psu_bus, l.psu_pmbus[psu]}].not_answering = silent;
-    impl_->faults[{l.psu_bus, l.psu_fru[psu]}].not_answering = silent;
-    psu_pmbus(psu).set_fan_rpm(state == UnitState::failed ? 0 : -1);
+    impl_->faults[{m.psu_bus, row.pmbus}].not_answering = silent;
+    impl_->faults[{m.psu_bus, row.fru}].not_answering = silent;
+    pmbus.set_fan_rpm(state == UnitState::failed ? 0 : -1);
     impl_->psu_state[psu] = state;
-}
-
-void Chassis::set_module(int port, UnitState state)
-{
-    std::lock_guard lock(sim_lock());
-    need_model(*impl_, "set_module");
-    if (port < 0 || port >= impl_->layout.ports)
-        throw SimError("no port " + std::to_string(port));
-    auto &cage = impl_->cages[port];
-    if (state == UnitState::removed) {
-        cage.present = false;
-        cage.failed = false;
-    } else {
-        if (!cage.a0)
-            insert_module(port, impl_->port_type(port));
-        cage.present = true;
-        cage.failed = state == UnitState::failed;
-    }
-    impl_->refresh_modules();
-}
-
-void Chassis::insert_module(int port, ModuleType type, const std::string &serial)
-{
-    images::ModuleIdentity id;
-    id.serial = serial.empty() ? "TS" + std::to_string(100000 + port) : serial;
-    if (type == ModuleType::sfp) {
-        insert_module(port, images::sff8472_a0(id), images::sff8472_a2());
-    } else {
-        id.part_number = "QSFP-100G-SR4";
-        insert_module(port, images::sff8636(id));
-    }
-}
-
-void Chassis::insert_module(int port, std::vector<uint8_t> eeprom, std::vector<uint8_t> dom)
-{
-    std::lock_guard lock(sim_lock());
-    need_model(*impl_, "insert_module");
-    if (port < 0 || port >= impl_->layout.ports)
-        throw SimError("no port " + std::to_string(port));
-    auto &cage = impl_->cages[port];
-    cage.type = impl_->port_type(port);
-    eeprom.resize(256, 0);
-    if (cage.type == ModuleType::qsfp) {
-        // Lower memory with its control bytes writable, upper page 00h read-only.
-        auto mem = std::make_shared<CpldRegisters>("qsfp", 256);
-        for (int i = 0; i < 256; ++i) {
-            mem->set(static_cast<uint8_t>(i), eeprom[static_cast<std::size_t>(i)]);
-            bool writable = i == 86 || i == 87 || i == 88 || i == 93 || i == 98 || i == 99 ||
-                            i == 127 || (i >= 100 && i <= 106);
-            mem->set_read_only(static_cast<uint8_t>(i), writable ? 0x00 : 0xFF);
-        }
-        cage.a0 = mem;
-        cage.a2 = nullptr;
-    } else {
-        auto a0 = std::make_shared<Eeprom>(256, 1, true);
-        a0->set_contents(eeprom);
-        cage.a0 = a0;
-        if (dom.empty()) {
-            cage.a2 = nullptr;
-        } else {
-            dom.resize(256, 0);
-            auto a2 = std::make_shared<Eeprom>(256, 1, false);
-            a2->set_contents(dom);
-            cage.a2 = a2;
-        }
-    }
-    cage.present = true;
-    cage.failed = false;
-    impl_->refresh_modules();
-}
-
-void Chassis::remove_module(int port)
-{
-    set_module(port, UnitState::removed);
-}
-
-bool Chassis::module_present(int port) const
-{
-    std::lock_guard lock(sim_lock());
-    auto it = impl_->cages.find(port);
-    return it != impl_->cages.end() && it->second.present;
-}
-
-std::shared_ptr<Device> Chassis::module_device(int port, uint16_t addr) const
-{
-    std::lock_guard lock(sim_lock());
-    auto it = impl_->cages.find(port);
-    if (it == impl_->cages.end())
-        return nullptr;
-    return addr == 0x50 ? it->second.a0 : addr == 0x51 ? it->second.a2 : nullptr;
 }
 
 void Chassis::set_fan_rpm(int fan, int rpm)
 {
     std::lock_guard lock(sim_lock());
-    auto it = impl_->fans.find(fan);
-    if (it == impl_->fans.end())
+    LiveFan *live = impl_->live->fan(fan);
+    if (live == nullptr)
         throw SimError("no chassis fan " + std::to_string(fan));
-    it->second.fixed_rpm = rpm;
-    impl_->poll_live();
+    live->fixed_rpm = rpm;
+    impl_->live->release(live->input);
+    impl_->live->update_fan(fan);
 }
 
 void Chassis::set_fan_alarm(int fan, bool on)
 {
     std::lock_guard lock(sim_lock());
-    auto it = impl_->fans.find(fan);
-    if (it == impl_->fans.end())
+    LiveFan *live = impl_->live->fan(fan);
+    if (live == nullptr)
         throw SimError("no chassis fan " + std::to_string(fan));
-    it->second.alarm_on = on;
-    write_sysfs(it->second.alarm, on ? "1\n" : "0\n");
+    live->alarm_on = on;
+    write_sysfs(live->alarm, on ? "1\n" : "0\n");
 }
 
 void Chassis::set_temperature(int sensor, int millidegrees)
 {
     std::lock_guard lock(sim_lock());
-    need_model(*impl_, "set_temperature");
-    if (sensor == impl_->layout.switch_sensor) {
+    const auto &m = impl_->model_layout("set_temperature");
+    const layout::Thermal *t = sensor >= 1 && static_cast<std::size_t>(sensor) < m.thermals.size()
+                                   ? &m.thermals[static_cast<std::size_t>(sensor)]
+                                   : nullptr;
+    std::string what = "thermal sensor " + std::to_string(sensor);
+    auto in_range = [&](int lo, int hi, const char *reads) {
+        if (millidegrees < lo || millidegrees > hi)
+            throw SimError(what + " " + reads + ": " + std::to_string(lo) + " to " +
+                           std::to_string(hi) + " millidegrees, not " +
+                           std::to_string(millidegrees));
+    };
+    switch (t ? t->source : layout::Source::none) {
+    case layout::Source::none:
+        throw SimError("the model has no " + what);
+    case layout::Source::coretemp:
+        // The sensor is the hotter of two cores: the other reads 2 degrees less.
+        write_sysfs(t->other, std::to_string(millidegrees - 2000) + "\n");
+        write_sysfs(t->path, std::to_string(millidegrees) + "\n");
+        break;
+    case layout::Source::board_file:
+        write_sysfs(t->path, std::to_string(millidegrees) + "\n");
+        break;
+    case layout::Source::tmp75:
+        in_range(-128000, 127937, "reads a TMP75's register");
+        impl_->needed<Tmp75Sensor>(m.cpld_bus, m.sensor_chip_address, what)
+            .set_temperature(millidegrees);
+        break;
+    case layout::Source::sensor_chip:
+        in_range(0, 255999, "reads a byte register in whole degrees");
+        impl_->needed<MultiTempSensor>(m.cpld_bus, m.sensor_chip_address, what)
+            .set_degrees(t->reg, millidegrees / 1000);
+        break;
+    case layout::Source::switch_asic:
         if (switch_temperature_available())
             set_switch_temperature(millidegrees);
-        return;
+        break;
     }
-    auto file = impl_->layout.thermal_files.find(sensor);
-    if (file != impl_->layout.thermal_files.end()) {
-        write_sysfs(file->second, std::to_string(millidegrees) + "\n");
-        return;
-    }
-    impl_->set_temperature(sensor, millidegrees);
 }
 
 CpldRegisters &Chassis::system_cpld() const
@@ -205,28 +142,28 @@ CpldRegisters &Chassis::slave_cpld() const
 
 Eeprom &Chassis::system_eeprom() const
 {
-    return device<Eeprom>(cpld_bus(), 0x53);
+    return device<Eeprom>(cpld_bus(), impl_->model_layout("system_eeprom").system_eeprom);
 }
 
 PmbusPsu &Chassis::psu_pmbus(int psu) const
 {
-    if (psu < 1 || psu > 2)
-        throw SimError("power supply 1 or 2");
-    return device<PmbusPsu>(impl_->layout.psu_bus, impl_->layout.psu_pmbus[psu]);
+    const auto &m = impl_->model_layout("psu_pmbus");
+    if (psu < 1 || static_cast<std::size_t>(psu) >= m.psus.size())
+        throw SimError("power supply 1.." + std::to_string(m.psus.size() - 1));
+    return device<PmbusPsu>(m.psu_bus, m.psus[static_cast<std::size_t>(psu)].pmbus);
 }
 
 Eeprom &Chassis::psu_fru(int psu) const
 {
-    if (psu < 1 || psu > 2)
-        throw SimError("power supply 1 or 2");
-    return device<Eeprom>(impl_->layout.psu_bus, impl_->layout.psu_fru[psu]);
+    const auto &m = impl_->model_layout("psu_fru");
+    if (psu < 1 || static_cast<std::size_t>(psu) >= m.psus.size())
+        throw SimError("power supply 1.." + std::to_string(m.psus.size() - 1));
+    return device<Eeprom>(m.psu_bus, m.psus[static_cast<std::size_t>(psu)].fru);
 }
 
 int Chassis::cpld_bus() const
 {
-    if (impl_->model == Model::bare)
-        throw SimError("the bare chassis has no CPLDs");
-    return impl_->layout.cpld_bus;
+    return impl_->model_layout("cpld_bus").cpld_bus;
 }
 
 } // namespace vexa::sim

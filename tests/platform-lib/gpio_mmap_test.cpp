@@ -36,22 +36,34 @@ TEST_F(GpioTest, ExportWritesTheNumberThenTheDirection)
     chassis->write_sysfs("/sys/class/gpio/export", "");
     EXPECT_EQ(vexa_gpio_export(17, GPIO_DIR_NONE), 0);
     EXPECT_EQ(sysfs("/sys/class/gpio/export"), std::string("17\n\0", 4));
+    EXPECT_EQ(sysfs("/sys/class/gpio/gpio17/direction"), "in\n") << "the export made the GPIO";
+    // The GPIO exists as soon as the export is written, so its direction follows.
+    EXPECT_EQ(vexa_gpio_export(18, GPIO_DIR_OUT_HIGH), 0);
+    EXPECT_EQ(sysfs("/sys/class/gpio/export"), std::string("18\n\0", 4));
+    EXPECT_EQ(sysfs("/sys/class/gpio/gpio18/direction"), "out\n");
+    EXPECT_EQ(sysfs("/sys/class/gpio/gpio18/value"), "1\n");
     EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(GpioTest, ExportedGpioGetsOnlyItsDirection)
 {
+    // The direction attribute reads back "in" or "out", as the kernel's does;
+    // "low" and "high" make the line an output at that level.
     struct Case {
         int direction;
-        const char *text;
+        const char *reads;
+        const char *value;
     };
-    for (Case c : {Case{GPIO_DIR_IN, "in\n"}, Case{GPIO_DIR_OUT, "out\n"},
-                   Case{GPIO_DIR_OUT_LOW, "low\n"}, Case{GPIO_DIR_OUT_HIGH, "high\n"}}) {
-        SCOPED_TRACE(c.text);
+    for (Case c :
+         {Case{GPIO_DIR_IN, "in\n", "1\n"}, Case{GPIO_DIR_OUT, "out\n", "0\n"},
+          Case{GPIO_DIR_OUT_LOW, "out\n", "0\n"}, Case{GPIO_DIR_OUT_HIGH, "out\n", "1\n"}}) {
+        SCOPED_TRACE(c.direction);
         chassis->write_sysfs("/sys/class/gpio/export", "");
         chassis->write_sysfs("/sys/class/gpio/gpio5/direction", "");
+        chassis->write_sysfs("/sys/class/gpio/gpio5/value", "1\n");
         EXPECT_EQ(vexa_gpio_export(5, c.direction), 0);
-        EXPECT_EQ(sysfs("/sys/class/gpio/gpio5/direction"), std::string(c.text) + '\0');
+        EXPECT_EQ(sysfs("/sys/class/gpio/gpio5/direction"), c.reads);
+        EXPECT_EQ(sysfs("/sys/class/gpio/gpio5/value"), c.value);
         EXPECT_EQ(sysfs("/sys/class/gpio/export"), "") << "already exported";
     }
 }

@@ -271,6 +271,7 @@ TEST_F(I2cTest, BusyAddressNeedsTheForceOption)
 
 TEST_F(I2cTest, PecOptionReachesTheBus)
 {
+    regs->set_pec(true); // a register file whose part answers packet error checking
     EXPECT_GE(vexa_i2c_readb(bus, regs_addr, 1, I2C_OPT_PEC), 0);
     EXPECT_GE(vexa_i2c_readb(bus, regs_addr, 1, 0), 0);
     auto t = bus_log();
@@ -319,6 +320,7 @@ TEST_F(I2cTest, NodeThatIsNoI2cDeviceFailsTheFirstRequest)
 
 TEST_F(I2cTest, OpenReturnsAConfiguredDescriptor)
 {
+    regs->set_pec(true);
     int fd = vexa_i2c_open(bus, regs_addr, I2C_OPT_PEC);
     ASSERT_GE(fd, 0);
     regs->set(5, 0x55);

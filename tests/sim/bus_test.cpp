@@ -9,16 +9,33 @@ extern "C" {
 #include <linux/i2c-dev.h>
 #include <linux/i2c.h>
 
+#include "relay_protocol.h"
+
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace vexa::sim
 {
+
+// Test names of the transports (found by argument-dependent lookup).
+void PrintTo(Transport t, std::ostream *os)
+{
+    *os << (t == Transport::in_process ? "in-process" : "umockdev");
+}
+
 namespace
 {
 
@@ -42,12 +59,15 @@ class Fd
     int fd_;
 };
 
-class BusTest : public BareChassisTest
+// Every case runs on both transports: they serve the same requests with the
+// same results, faults and log.
+class BusTest : public ::testing::TestWithParam<Transport>
 {
   protected:
     void SetUp() override
     {
-        BareChassisTest::SetUp();
+        chassis = Chassis::bare();
+        chassis->set_transport(GetParam());
         chassis->add_bus(2);
         eeprom = std::make_shared<Eeprom>(256, 1);
         cpld = std::make_shared<CpldRegisters>("cpld");
@@ -59,11 +79,12 @@ class BusTest : public BareChassisTest
         auto log = chassis->transactions();
         return log.empty() ? Transaction{} : log.back();
     }
+    std::unique_ptr<Chassis> chassis;
     std::shared_ptr<Eeprom> eeprom;
     std::shared_ptr<CpldRegisters> cpld;
 };
 
-TEST_F(BusTest, MissingBusNodeIsAbsent)
+TEST_P(BusTest, MissingBusNodeIsAbsent)
 {
     Fd fd(7);
     EXPECT_LT(fd.get(), 0);
@@ -71,9 +92,26 @@ TEST_F(BusTest, MissingBusNodeIsAbsent)
     chassis->remove_bus(2);
     Fd gone(2);
     EXPECT_LT(gone.get(), 0);
+    EXPECT_EQ(errno, ENOENT);
 }
 
-TEST_F(BusTest, SlaveAddressChecksAsI2cDev)
+TEST(InProcessTransport, ManyFailedOpensOfMissingNodes)
+{
+    // umockdev's preload gives up after some fifty failed opens of /dev
+    // paths; the in-process transport answers those of bus nodes itself.
+    auto chassis = Chassis::bare();
+    chassis->set_transport(Transport::in_process);
+    for (int i = 0; i < 200; ++i) {
+        Fd fd(9);
+        ASSERT_LT(fd.get(), 0);
+        ASSERT_EQ(errno, ENOENT);
+    }
+    chassis->add_bus(9);
+    Fd fd(9);
+    EXPECT_GE(fd.get(), 0);
+}
+
+TEST_P(BusTest, SlaveAddressChecksAsI2cDev)
 {
     Fd fd(2);
     ASSERT_GE(fd.get(), 0);
@@ -90,7 +128,7 @@ TEST_F(BusTest, SlaveAddressChecksAsI2cDev)
     EXPECT_EQ(i2c_smbus_read_byte_data(fd.get(), 0), 0xFF);
 }
 
-TEST_F(BusTest, FunctionalityAndUnsupportedTransactions)
+TEST_P(BusTest, FunctionalityAndUnsupportedTransactions)
 {
     Fd fd(2);
     unsigned long funcs = 0;
@@ -114,7 +152,7 @@ TEST_F(BusTest, FunctionalityAndUnsupportedTransactions)
     EXPECT_GE(i2c_smbus_read_byte_data(fd.get(), 0), 0);
 }
 
-TEST_F(BusTest, NoDeviceAnswersWithEnxio)
+TEST_P(BusTest, NoDeviceAnswersWithEnxio)
 {
     Fd fd(2);
     ASSERT_EQ(fd.slave(0x51), 0); // i2c-dev does not probe on I2C_SLAVE
@@ -129,7 +167,7 @@ TEST_F(BusTest, NoDeviceAnswersWithEnxio)
     EXPECT_DOUBLE_EQ(t.wire_us_100k, 110.0); // start, address byte with its (missing) ack, stop
 }
 
-TEST_F(BusTest, EverySmbusTransactionReachesTheDevice)
+TEST_P(BusTest, EverySmbusTransactionReachesTheDevice)
 {
     Fd fd(2);
     ASSERT_EQ(fd.slave(0x32), 0);
@@ -196,7 +234,7 @@ TEST_F(BusTest, EverySmbusTransactionReachesTheDevice)
     EXPECT_EQ(chassis->counters().transactions, std::size(rows));
 }
 
-TEST_F(BusTest, LogLimitKeepsTheNewestAndTheSinkSeesAll)
+TEST_P(BusTest, LogLimitKeepsTheNewestAndTheSinkSeesAll)
 {
     std::vector<unsigned> seen;
     chassis->set_transaction_sink([&](const Transaction &t) { seen.push_back(t.seq); });
@@ -214,17 +252,39 @@ TEST_F(BusTest, LogLimitKeepsTheNewestAndTheSinkSeesAll)
     EXPECT_EQ(chassis->counters().transactions, 4u);
 }
 
-TEST_F(BusTest, PecAddsAByteOnTheWireAndIsLogged)
+TEST_P(BusTest, PecIsAnsweredOnlyByAPartThatImplementsIt)
 {
     Fd fd(2);
     ASSERT_EQ(fd.slave(0x32), 0);
     ASSERT_EQ(::ioctl(fd.get(), I2C_PEC, 1UL), 0);
-    EXPECT_GE(i2c_smbus_read_byte_data(fd.get(), 1), 0);
+    cpld->set(1, 0x42);
+    // A CPLD has no PEC: what it sends after the data is no valid code.
+    EXPECT_LT(i2c_smbus_read_byte_data(fd.get(), 1), 0);
+    EXPECT_EQ(errno, EBADMSG);
+    EXPECT_EQ(last().result, -EBADMSG);
     EXPECT_TRUE(last().pec);
-    EXPECT_DOUBLE_EQ(last().wire_us_100k, 480.0);
+    // The PEC byte of a write is one more data byte to it: the next register
+    // gets the CRC-8 of address 0x32 (write), 0x10 and 0x5A.
+    EXPECT_EQ(i2c_smbus_write_byte_data(fd.get(), 0x10, 0x5A), 0);
+    EXPECT_EQ(cpld->get(0x10), 0x5A);
+    EXPECT_EQ(cpld->get(0x11), 0xB8);
+    EXPECT_EQ(last().data, std::vector<uint8_t>{0x5A});
+
+    cpld->set_pec(true); // a register file whose part implements PEC
+    cpld->set(0x11, 0x00);
+    EXPECT_EQ(i2c_smbus_read_byte_data(fd.get(), 1), 0x42);
+    EXPECT_TRUE(last().pec);
+    EXPECT_DOUBLE_EQ(last().wire_us_100k, 480.0); // the PEC byte is on the wire
+    EXPECT_EQ(i2c_smbus_write_byte_data(fd.get(), 0x10, 0x5A), 0);
+    EXPECT_EQ(cpld->get(0x11), 0x00);
+    // Without PEC both answer as before.
+    ASSERT_EQ(::ioctl(fd.get(), I2C_PEC, 0UL), 0);
+    cpld->set_pec(false);
+    EXPECT_EQ(i2c_smbus_read_byte_data(fd.get(), 1), 0x42);
+    EXPECT_FALSE(last().pec);
 }
 
-TEST_F(BusTest, PlainTransfersUseTheDevicePointer)
+TEST_P(BusTest, PlainTransfersUseTheDevicePointer)
 {
     Fd fd(2);
     ASSERT_EQ(fd.slave(0x50), 0);
@@ -243,7 +303,7 @@ TEST_F(BusTest, PlainTransfersUseTheDevicePointer)
     EXPECT_EQ(log[2].data, (std::vector<uint8_t>{'Z', 'E', 'P'}));
 }
 
-TEST_F(BusTest, CombinedTransferWithRepeatedStart)
+TEST_P(BusTest, CombinedTransferWithRepeatedStart)
 {
     Fd fd(2);
     cpld->set(0x05, 0x5A);
@@ -265,7 +325,7 @@ TEST_F(BusTest, CombinedTransferWithRepeatedStart)
     EXPECT_EQ(errno, EINVAL);
 }
 
-TEST_F(BusTest, BlockCountFaults)
+TEST_P(BusTest, BlockCountFaults)
 {
     Fd fd(2);
     ASSERT_EQ(fd.slave(0x32), 0);
@@ -287,7 +347,7 @@ TEST_F(BusTest, BlockCountFaults)
     EXPECT_EQ(i2c_smbus_read_block_data(fd.get(), 0x40, in), 32);
 }
 
-TEST_F(BusTest, KthTransactionFailsAndNotAnswering)
+TEST_P(BusTest, KthTransactionFailsAndNotAnswering)
 {
     Fd fd(2);
     ASSERT_EQ(fd.slave(0x32), 0);
@@ -315,7 +375,7 @@ TEST_F(BusTest, KthTransactionFailsAndNotAnswering)
     }
 }
 
-TEST_F(BusTest, InvalidRequestsAreRefused)
+TEST_P(BusTest, InvalidRequestsAreRefused)
 {
     Fd fd(2);
     ASSERT_EQ(fd.slave(0x32), 0);
@@ -331,13 +391,215 @@ TEST_F(BusTest, InvalidRequestsAreRefused)
     EXPECT_EQ(errno, EINVAL);
     EXPECT_LT(::ioctl(fd.get(), 0x07FF, big), 0);
     EXPECT_EQ(errno, ENOTTY);
+    // A null argument pointer is out of reach, as the kernel finds it.
+    for (unsigned long request : {I2C_SMBUS, I2C_FUNCS, I2C_RDWR}) {
+        SCOPED_TRACE(request);
+        EXPECT_LT(::ioctl(fd.get(), request, nullptr), 0);
+        EXPECT_EQ(errno, EFAULT);
+    }
     EXPECT_EQ(::ioctl(fd.get(), I2C_TIMEOUT, 100UL), 0);
     EXPECT_LT(::ioctl(fd.get(), I2C_RETRIES, static_cast<unsigned long>(INT_MAX) + 1), 0);
     EXPECT_EQ(errno, EINVAL);
     EXPECT_TRUE(chassis->transactions().empty());
 }
 
-TEST_F(BusTest, TransactionJsonLine)
+TEST_P(BusTest, NodeDescriptorIsTheTestBedsFile)
+{
+    Fd fd(2);
+    ASSERT_GE(fd.get(), 0);
+    struct stat st {
+    };
+    ASSERT_EQ(::fstat(fd.get(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "mode " << std::oct << st.st_mode;
+    char target[512] = {};
+    ASSERT_GT(::readlink(("/proc/self/fd/" + std::to_string(fd.get())).c_str(), target,
+                         sizeof target - 1),
+              0);
+    EXPECT_EQ(std::string(target), chassis->root() + "/dev/i2c-2");
+}
+
+TEST_P(BusTest, ClientsInThreadsKeepTheirOwnAddress)
+{
+    auto other = std::make_shared<CpldRegisters>("other");
+    chassis->add_device(2, 0x33, other);
+    for (int reg = 0; reg < 16; ++reg) {
+        cpld->set(static_cast<uint8_t>(reg), static_cast<uint8_t>(0x20 + reg));
+        other->set(static_cast<uint8_t>(reg), static_cast<uint8_t>(0x40 + reg));
+    }
+    constexpr int rounds = 50;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 4; ++k)
+        threads.emplace_back([&, k] {
+            uint16_t addr = k % 2 ? 0x33 : 0x32;
+            int base = k % 2 ? 0x40 : 0x20;
+            Fd fd(2);
+            if (fd.slave(addr) != 0)
+                wrong++;
+            for (int i = 0; i < rounds; ++i)
+                if (i2c_smbus_read_byte_data(fd.get(), static_cast<uint8_t>(i % 16)) !=
+                    base + i % 16)
+                    wrong++;
+        });
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(chassis->transactions(2, 0x32).size(), 2u * rounds);
+    EXPECT_EQ(chassis->transactions(2, 0x33).size(), 2u * rounds);
+}
+
+TEST_P(BusTest, ForkedChildReachesTheChassis)
+{
+    cpld->set(0x07, 0x5A);
+    int pipefd[2];
+    ASSERT_EQ(::pipe(pipefd), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A child holds a copy of the chassis that nothing serves: its requests
+        // go to the parent's main loop.
+        int fd = ::open("/dev/i2c-2", O_RDWR);
+        int v = -1;
+        if (fd >= 0 && ::ioctl(fd, I2C_SLAVE, 0x32UL) == 0)
+            v = i2c_smbus_read_byte_data(fd, 0x07);
+        ssize_t n = ::write(pipefd[1], &v, sizeof v);
+        ::_exit(n == sizeof v ? 0 : 1);
+    }
+    ::close(pipefd[1]);
+    int v = 0;
+    EXPECT_EQ(::read(pipefd[0], &v, sizeof v), static_cast<ssize_t>(sizeof v));
+    ::close(pipefd[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(v, 0x5A);
+    auto log = chassis->transactions();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].reg, 0x07);
+    EXPECT_EQ(log[0].data, std::vector<uint8_t>{0x5A});
+}
+
+TEST_P(BusTest, DescriptorThatOutlivesItsBusFails)
+{
+    Fd fd(2);
+    ASSERT_EQ(fd.slave(0x32), 0);
+    chassis->remove_bus(2);
+    chassis->add_bus(2); // a new adapter with the old number
+    chassis->add_device(2, 0x32, cpld);
+    EXPECT_LT(i2c_smbus_read_byte_data(fd.get(), 0), 0);
+    // umockdev's client falls back to the plain file; i2c-dev would refuse.
+    EXPECT_EQ(errno, GetParam() == Transport::in_process ? ENODEV : ENOTTY);
+    EXPECT_TRUE(chassis->transactions().empty());
+    Fd fresh(2);
+    ASSERT_EQ(fresh.slave(0x32), 0);
+    EXPECT_GE(i2c_smbus_read_byte_data(fresh.get(), 0), 0);
+}
+
+// ---- the relay of chassis-sim, spoken by hand
+
+int relay_connect(const std::string &path)
+{
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::vector<uint8_t>
+frame(uint32_t op, uint64_t handle, int bus, uint64_t code, uint64_t arg,
+      const std::vector<std::pair<vexa_relay_region, std::vector<uint8_t>>> &regions)
+{
+    vexa_relay_request req{0, op, handle, bus, static_cast<uint32_t>(regions.size()), code, arg};
+    std::vector<uint8_t> out(sizeof req);
+    for (const auto &[r, bytes] : regions) {
+        const auto *p = reinterpret_cast<const uint8_t *>(&r);
+        out.insert(out.end(), p, p + sizeof r);
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    req.length = static_cast<uint32_t>(out.size() - sizeof req.length);
+    std::memcpy(out.data(), &req, sizeof req);
+    return out;
+}
+
+// True when the launcher has closed the connection.
+bool closed(int fd)
+{
+    char c;
+    return ::recv(fd, &c, 1, 0) == 0;
+}
+
+TEST(Relay, MalformedFramesEndOnlyTheirConnection)
+{
+    auto chassis = Chassis::bare();
+    chassis->add_bus(2);
+    auto cpld = std::make_shared<CpldRegisters>("cpld");
+    cpld->set(0x07, 0x63);
+    chassis->add_device(2, 0x32, cpld);
+    std::string path = chassis->serve_relay();
+
+    std::vector<std::vector<uint8_t>> bad;
+    bad.push_back({0xFF, 0xFF, 0xFF, 0xFF}); // a frame beyond any size
+    bad.push_back({4, 0, 0, 0, 1, 2, 3, 4}); // shorter than a request
+    auto many = frame(VEXA_RELAY_IOCTL, 1, 2, I2C_SLAVE, 0x32, {});
+    many[20] = 0xFF; // regions: more than a request may carry
+    bad.push_back(many);
+    auto cut = frame(VEXA_RELAY_IOCTL, 1, 2, I2C_SMBUS, 0x1000,
+                     {{{0x1000, sizeof(i2c_smbus_ioctl_data), VEXA_RELAY_IN}, {1, 2}}});
+    bad.push_back(cut); // the region's bytes are missing
+    for (const auto &f : bad) {
+        int fd = relay_connect(path);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::send(fd, f.data(), f.size(), MSG_NOSIGNAL), static_cast<ssize_t>(f.size()));
+        EXPECT_TRUE(closed(fd));
+        ::close(fd);
+    }
+
+    // A well-formed client is served: I2C_SLAVE, then a byte-data read.
+    int fd = relay_connect(path);
+    ASSERT_GE(fd, 0);
+    auto slave = frame(VEXA_RELAY_IOCTL, 7, 2, I2C_SLAVE, 0x32, {});
+    ASSERT_EQ(::send(fd, slave.data(), slave.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(slave.size()));
+    vexa_relay_reply reply{};
+    ASSERT_EQ(::recv(fd, &reply, sizeof reply, MSG_WAITALL), static_cast<ssize_t>(sizeof reply));
+    EXPECT_EQ(reply.result, 0);
+    i2c_smbus_data data{};
+    i2c_smbus_ioctl_data req{I2C_SMBUS_READ, 0x07, I2C_SMBUS_BYTE_DATA,
+                             reinterpret_cast<i2c_smbus_data *>(0x2000)};
+    std::vector<uint8_t> req_bytes(sizeof req);
+    std::memcpy(req_bytes.data(), &req, sizeof req);
+    std::vector<uint8_t> data_bytes(sizeof data);
+    auto read = frame(VEXA_RELAY_IOCTL, 7, 2, I2C_SMBUS, 0x1000,
+                      {{{0x1000, sizeof req, VEXA_RELAY_IN}, req_bytes},
+                       {{0x2000, sizeof data, VEXA_RELAY_IN | VEXA_RELAY_OUT}, data_bytes}});
+    ASSERT_EQ(::send(fd, read.data(), read.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(read.size()));
+    ASSERT_EQ(::recv(fd, &reply, sizeof reply, MSG_WAITALL), static_cast<ssize_t>(sizeof reply));
+    EXPECT_EQ(reply.result, 0);
+    EXPECT_EQ(reply.regions, 1u);
+    ASSERT_EQ(::recv(fd, &data, sizeof data, MSG_WAITALL), static_cast<ssize_t>(sizeof data));
+    EXPECT_EQ(data.byte, 0x63);
+    ::close(fd);
+    auto log = chassis->transactions();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].reg, 0x07);
+}
+
+TEST(Transports, InProcessIsTheDefaultUnderTheWrapper)
+{
+    ASSERT_TRUE(Chassis::in_process_available()) << "run under sim/vexa-sim-wrapper";
+    if (const char *env = std::getenv("VEXA_SIM_TRANSPORT"); env && std::string(env) == "umockdev")
+        GTEST_SKIP() << "VEXA_SIM_TRANSPORT chooses umockdev's transport for this run";
+    auto chassis = Chassis::bare();
+    EXPECT_EQ(chassis->transport(), Transport::in_process);
+    EXPECT_EQ(Chassis::default_transport(), Transport::in_process);
+}
+
+TEST(TransactionLine, AsTheTransactionsFileHoldsIt)
 {
     Transaction t;
     t.seq = 1;
@@ -376,6 +638,12 @@ TEST(KindNames, AsTheLogWritesThem)
     for (auto [kind, name] : rows)
         EXPECT_STREQ(to_string(kind), name);
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, BusTest,
+                         ::testing::Values(Transport::in_process, Transport::umockdev),
+                         [](const auto &p) {
+                             return p.param == Transport::in_process ? "InProcess" : "Umockdev";
+                         });
 
 } // namespace
 } // namespace vexa::sim

@@ -155,6 +155,8 @@ TEST(EepromModel, RefusesSizesItsAddressCannotReach)
 {
     EXPECT_THROW(Eeprom(512, 1), SimError);
     EXPECT_THROW(Eeprom(256, 3), SimError);
+    EXPECT_THROW(Eeprom(static_cast<std::size_t>(-1), 2), SimError); // refused, not allocated
+    EXPECT_THROW(Eeprom(256, 1, false, 512), SimError);
     EXPECT_NO_THROW(Eeprom(65536, 2));
 }
 
@@ -229,6 +231,37 @@ TEST(FanSpeedWord, UnsignedMantissaWithTheSmallestExponent)
                   Row{0, 0x0000}}) {
         SCOPED_TRACE(r.rpm);
         EXPECT_EQ(PmbusPsu::fan_speed_word(r.rpm), r.word);
+    }
+}
+
+// Packet error checking is the part's: the PMBus supply and the board sensor
+// chip answer it, EEPROMs, CPLDs, the TMP75 and multiplexers do not.
+TEST_F(DeviceTest, PecReadsSucceedOnlyOnPartsThatImplementIt)
+{
+    struct Row {
+        const char *part;
+        std::shared_ptr<Device> device;
+        bool pec;
+    };
+    auto chip = std::make_shared<MultiTempSensor>();
+    chip->set_degrees(0x01, 40);
+    const Row rows[] = {
+        {"pmbus-psu", std::make_shared<PmbusPsu>(18000), true},
+        {"multi-temp", chip, true},
+        {"eeprom", std::make_shared<Eeprom>(256, 1), false},
+        {"cpld", std::make_shared<CpldRegisters>("cpld"), false},
+        {"tmp75", std::make_shared<Tmp75Sensor>(30000), false},
+        {"pca9548", std::make_shared<Mux>(Mux::Chip::pca9548), false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.part);
+        chassis->add_device(2, 0x40, r.device);
+        int fd = open_at(0x40, true);
+        int got = i2c_smbus_read_byte_data(fd, 0x01);
+        EXPECT_EQ(got < 0 ? -errno : 0, r.pec ? 0 : -EBADMSG);
+        open_at(0x40, false);
+        EXPECT_GE(i2c_smbus_read_byte_data(fd, 0x01), 0);
+        chassis->remove_device(2, 0x40);
     }
 }
 

@@ -1,6 +1,7 @@
 // chassis-sim with programs nobody here wrote: the i2c-tools programs read
 // and write the simulated CPLDs and EEPROMs as on real hardware; scenarios,
-// the transactions file and the exit status.
+// the transactions file and the exit status. Every case runs on both of the
+// launcher's transports.
 #include "sim/chassis.hpp"
 
 #include <gtest/gtest.h>
@@ -31,11 +32,12 @@ std::string quote(const std::string &s)
 }
 
 // chassis-sim --model M [extra...] -- sh -c SCRIPT, with the i2c-tools on PATH.
-Outcome sim(const std::string &model, const std::string &script, const std::string &extra = "")
+Outcome sim(const std::string &model, const std::string &script, const std::string &extra,
+            const std::string &transport)
 {
-    std::string cmd = std::string(CHASSIS_SIM) + " --model " + model + " " + extra +
-                      " -- /bin/sh -c " + quote("PATH=" I2C_TOOLS_DIR ":$PATH; " + script) +
-                      " 2>&1";
+    std::string cmd = std::string(CHASSIS_SIM) + " --transport " + transport + " --model " + model +
+                      " " + extra + " -- /bin/sh -c " +
+                      quote("PATH=" I2C_TOOLS_DIR ":$PATH; " + script) + " 2>&1";
     FILE *p = ::popen(cmd.c_str(), "r");
     Outcome r{-1, {}};
     if (!p)
@@ -78,17 +80,32 @@ class TempFile
     std::string path_;
 };
 
-TEST(Launcher, ExitStatusIsTheChilds)
+class Launcher : public ::testing::TestWithParam<std::string>
+{
+  protected:
+    Outcome sim(const std::string &model, const std::string &script, const std::string &extra = "")
+    {
+        return ::sim(model, script, extra, GetParam());
+    }
+};
+
+std::string transport_name(const ::testing::TestParamInfo<std::string> &p)
+{
+    return p.param == "relay" ? "Relay" : "Umockdev";
+}
+
+TEST_P(Launcher, ExitStatusIsTheChilds)
 {
     EXPECT_EQ(sim("bare", "exit 7").status, 7);
     EXPECT_EQ(sim("bare", "kill -TERM $$").status, 128 + 15);
     EXPECT_EQ(sim("c", "true").status, 2);
+    EXPECT_EQ(::sim("a", "true", "", "carrier-pigeon").status, 2);
     Outcome r = sim("a", "true", "--scenario /nonexistent/scenario.json");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("scenario"), std::string::npos);
 }
 
-TEST(Launcher, I2cdetectSeesTheCpldBusOfEachModel)
+TEST_P(Launcher, I2cdetectSeesTheCpldBusOfEachModel)
 {
     Outcome a = sim("a", "i2cdetect -y 2 | grep '^30:'; i2cdetect -y 3 | grep '^20:'");
     ASSERT_EQ(a.status, 0) << a.out;
@@ -101,7 +118,7 @@ TEST(Launcher, I2cdetectSeesTheCpldBusOfEachModel)
                      "50: -- -- -- 53 -- -- -- -- -- -- -- -- -- -- -- -- \n");
 }
 
-TEST(Launcher, I2cgetAndI2csetOnTheCplds)
+TEST_P(Launcher, I2cgetAndI2csetOnTheCplds)
 {
     TempFile log;
     Outcome r = sim("a",
@@ -119,7 +136,7 @@ TEST(Launcher, I2cgetAndI2csetOnTheCplds)
                             "\"register\":0,\"data\":\"\",\"length\":0,\"result\":-6}");
 }
 
-TEST(Launcher, I2cdumpOfTheSystemEepromAndAModule)
+TEST_P(Launcher, I2cdumpOfTheSystemEepromAndAModule)
 {
     Outcome r = sim("b", "i2cdump -y 10 0x53 b | sed -n 2p; i2cset -y 10 0x33 0x00 0xfe; "
                          "i2cdump -y -r 0x80-0x8f 12 0x50 i | sed -n 2p");
@@ -128,7 +145,7 @@ TEST(Launcher, I2cdumpOfTheSystemEepromAndAModule)
     EXPECT_NE(r.out.find("80: 11 cc 07 80"), std::string::npos) << r.out;
 }
 
-TEST(Launcher, I2csetAndI2cgetOnEepromsOfBothWidths)
+TEST_P(Launcher, I2csetAndI2cgetOnEepromsOfBothWidths)
 {
     TempFile scenario(R"({"devices":[
         {"bus":2,"address":"0x50","type":"eeprom","size":256,"address_bytes":1},
@@ -147,7 +164,20 @@ TEST(Launcher, I2csetAndI2cgetOnEepromsOfBothWidths)
                      "0x5a\n");
 }
 
-TEST(Launcher, PmbusWordsWithPec)
+TEST_P(Launcher, I2ctransferCombinesMessages)
+{
+    TempFile log;
+    Outcome r = sim("a", "i2ctransfer -y 2 w1@0x32 0x01 r1; i2ctransfer -y 2 w1@0x53 0x00 r4@0x53",
+                    "--transactions " + log.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "0x21\n0x54 0x6c 0x76 0x49\n"); // "TlvI"
+    auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "{\"seq\":2,\"bus\":2,\"address\":50,\"kind\":\"read\","
+                        "\"register\":null,\"data\":\"21\",\"length\":1,\"result\":0}");
+}
+
+TEST_P(Launcher, PmbusWordsWithPec)
 {
     Outcome r = sim("a", "i2cset -y 6 0x59 0x3b 0x0064 wp; i2cget -y 6 0x59 0x3b wp; "
                          "i2cget -y 6 0x59 0x90 wp; i2cset -y 6 0x59 0x3b 0x0028 w");
@@ -166,19 +196,20 @@ void PrintTo(const WidthCase &c, std::ostream *os)
     *os << "word address " << c.address;
 }
 
-class PlainEepromTest : public ::testing::TestWithParam<WidthCase>
+class PlainEepromTest : public ::testing::TestWithParam<std::tuple<WidthCase, std::string>>
 {
 };
 
 TEST_P(PlainEepromTest, PatternWrittenAndReadBack)
 {
-    TempFile scenario(GetParam().scenario);
+    const auto &[width, transport] = GetParam();
+    TempFile scenario(width.scenario);
     TempFile log;
-    std::string a = GetParam().address;
+    std::string a = width.address;
     Outcome r = sim("bare",
                     std::string(PLAIN_RW) + " /dev/i2c-2 0x50 w " + a + " r 8 w " + a +
                         " 5a 45 50 20 74 65 73 74 w " + a + " r 8",
-                    "--scenario " + scenario.path() + " --transactions " + log.path());
+                    "--scenario " + scenario.path() + " --transactions " + log.path(), transport);
     ASSERT_EQ(r.status, 0) << r.out;
     std::size_t w = a.size() / 3 + 1;
     EXPECT_EQ(r.out, "write " + std::to_string(w) + "\nread 8: ff ff ff ff ff ff ff ff\nwrite " +
@@ -194,16 +225,22 @@ TEST_P(PlainEepromTest, PatternWrittenAndReadBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Widths, PlainEepromTest,
-    ::testing::Values(
-        WidthCase{R"({"devices":[{"bus":2,"address":"0x50","type":"eeprom","size":65536,
+    ::testing::Combine(
+        ::testing::Values(
+            WidthCase{R"({"devices":[{"bus":2,"address":"0x50","type":"eeprom","size":65536,
                       "address_bytes":2,"write_protected":false}]})",
-                  "00 00"},
-        WidthCase{R"({"devices":[{"bus":2,"address":"0x50","type":"eeprom","size":256,
+                      "00 00"},
+            WidthCase{R"({"devices":[{"bus":2,"address":"0x50","type":"eeprom","size":256,
                       "address_bytes":1}]})",
-                  "00"}),
-    [](const auto &p) { return std::string(p.param.address).size() > 2 ? "TwoByte" : "OneByte"; });
+                      "00"}),
+        ::testing::Values("relay", "umockdev")),
+    [](const auto &p) {
+        return std::string(std::string(std::get<0>(p.param).address).size() > 2 ? "TwoByte"
+                                                                                : "OneByte") +
+               (std::get<1>(p.param) == "relay" ? "Relay" : "Umockdev");
+    });
 
-TEST(Launcher, WriteProtectedEepromAndMissingDevice)
+TEST_P(Launcher, WriteProtectedEepromAndMissingDevice)
 {
     TempFile scenario(R"({"devices":[{"bus":2,"address":"0x50","type":"eeprom","size":256,
                           "address_bytes":1,"write_protected":true,"fill":0}]})");
@@ -214,7 +251,7 @@ TEST(Launcher, WriteProtectedEepromAndMissingDevice)
     EXPECT_EQ(r.out, "write 3\nwrite 1\nread 2: 00 00\nerror 6\nerror 6\nopen error 2\n");
 }
 
-TEST(Launcher, SwitchTemperatureInTheChildsNamespace)
+TEST_P(Launcher, SwitchTemperatureInTheChildsNamespace)
 {
     if (!vexa::sim::Chassis::switch_temperature_available())
         GTEST_SKIP() << vexa::sim::Chassis::switch_temperature_unavailable_reason();
@@ -222,5 +259,35 @@ TEST(Launcher, SwitchTemperatureInTheChildsNamespace)
     Outcome r = sim("b", "cat /var/run/broadcom/temp0", "--scenario " + scenario.path());
     EXPECT_EQ(r.out, "51000\n");
 }
+
+// A scenario that chassis-sim cannot apply ends it with status 2 and a
+// message that says why, before the command runs.
+TEST(LauncherScenario, BadScenariosEndWithStatusTwo)
+{
+    TempFile removed(R"({"remove_devices":[{"bus":2,"address":"0x32"}],
+                         "units":{"fan_trays":{"1":"removed"}}})");
+    TempFile deep("{\"devices\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
+    struct Case {
+        std::string scenario;
+        const char *message;
+    };
+    const Case cases[] = {
+        {removed.path(), "units.fan_trays.1: fan tray 1 needs the device at bus 2, address 0x32"},
+        {deep.path(), "nest deeper than 64 levels"},
+        {"/tmp", "Is a directory"},
+        {"/dev/zero", "larger than 16 MiB"},
+        {"/nonexistent/scenario.json", "No such file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.scenario);
+        Outcome r = sim("a", "echo ran", "--scenario " + c.scenario, "relay");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("ran"), std::string::npos) << r.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, Launcher, ::testing::Values("relay", "umockdev"),
+                         transport_name);
 
 } // namespace

@@ -17,6 +17,8 @@ extern "C" {
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -64,6 +66,7 @@ std::string file(const std::string &path)
     return ss.str();
 }
 
+// As a driver stores an attribute: open, one write, close.
 void put(const std::string &path, const std::string &text)
 {
     int fd = ::open(path.c_str(), O_WRONLY);
@@ -93,15 +96,18 @@ struct ModelFacts {
     const char *platform;
     const char *fan1_input;
     const char *fan1_target;
+    const char *fan2_input;
     const char *tray1_eeprom;
     int switch_sensor;
 };
 
 const ModelFacts facts[] = {
     {Model::a, 2, 6, "x86-64-tarn-m71-q5-r0", "/sys/bus/i2c/devices/3-002a/fan1_input",
-     "/sys/bus/i2c/devices/3-002a/fan1_target", "/sys/bus/i2c/devices/3-0052/eeprom", 3},
+     "/sys/bus/i2c/devices/3-002a/fan1_target", "/sys/bus/i2c/devices/3-002a/fan2_input",
+     "/sys/bus/i2c/devices/3-0052/eeprom", 3},
     {Model::b, 10, 2, "x86-64-tarn-m73-q6-r0", "/sys/bus/i2c/devices/11-002a/fan1_input",
-     "/sys/bus/i2c/devices/11-002a/fan1_target", "/sys/bus/i2c/devices/11-0052/eeprom", 4},
+     "/sys/bus/i2c/devices/11-002a/fan1_target", "/sys/bus/i2c/devices/11-002a/fan2_input",
+     "/sys/bus/i2c/devices/11-0052/eeprom", 4},
 };
 
 void PrintTo(const ModelFacts &f, std::ostream *os)
@@ -162,21 +168,63 @@ TEST_P(ModelTest, PowerSupplyStates)
     EXPECT_GE(readb(f.psu_bus, 0x51, 0x00), 0);
 }
 
+// Waits (a few seconds at most) for the watch of the test bed to answer a
+// write that did not come through this process's preload library.
+bool eventually(const std::function<bool()> &done)
+{
+    for (int i = 0; i < 1000 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
 TEST_P(ModelTest, FanControllerAnswersATargetWithASpeed)
 {
     const auto &f = GetParam();
     std::string root = chassis->root();
-    EXPECT_EQ(file(root + f.fan1_input), "10000\n");
-    put(root + f.fan1_target, std::string("13000\0", 6));
-    chassis->settle();
-    EXPECT_EQ(file(root + f.fan1_input), "13000\n");
+    EXPECT_EQ(chassis->read_sysfs(f.fan1_input), "10000\n");
+    // The store is answered when the writer closes the attribute.
+    put(f.fan1_target, std::string("13000\0", 6));
+    EXPECT_EQ(chassis->read_sysfs(f.fan1_input), "13000\n");
     // A shorter value over a longer one, as a store without truncation leaves it.
-    put(root + f.fan1_target, std::string("7000\0", 5));
-    for (int i = 0; i < 200 && file(root + f.fan1_input) != "7000\n"; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // the loop answers by itself
-    EXPECT_EQ(file(root + f.fan1_input), "7000\n");
+    put(f.fan1_target, std::string("7000\0", 5));
+    EXPECT_EQ(chassis->read_sysfs(f.fan1_input), "7000\n");
+    // A target the driver refuses leaves the speed.
+    put(f.fan1_target, "fast");
+    EXPECT_EQ(chassis->read_sysfs(f.fan1_input), "7000\n");
+    // A writer that is not this process's client (a program under
+    // chassis-sim) is answered through the test bed's watch.
+    put(root + f.fan1_target, "9000\n");
+    EXPECT_TRUE(eventually([&] { return chassis->read_sysfs(f.fan1_input) == "9000\n"; }));
     chassis->set_fan_rpm(1, 0);
     EXPECT_EQ(chassis->read_sysfs(f.fan1_input), "0\n");
+}
+
+TEST_P(ModelTest, FaultedSpeedAttributeStaysAsTheFaultSetIt)
+{
+    const auto &f = GetParam();
+    struct Fault {
+        const char *type;
+        std::optional<std::string> reads; // what read_sysfs gives while it lasts
+    };
+    for (Fault fault : {Fault{"sysfs-empty", ""}, Fault{"sysfs-missing", std::nullopt},
+                        Fault{"sysfs-unreadable", std::nullopt}}) {
+        SCOPED_TRACE(fault.type);
+        apply_scenario(*chassis, std::string(R"({"faults":[{"type":")") + fault.type +
+                                     R"(","path":")" + f.fan1_input + R"("}]})");
+        put(f.fan1_target, "12000\n");
+        chassis->set_fan_tray(0, UnitState::failed);
+        chassis->set_fan_tray(0, UnitState::present);
+        chassis->settle();
+        EXPECT_EQ(chassis->read_sysfs(f.fan1_input), fault.reads);
+        EXPECT_EQ(chassis->read_sysfs(f.fan2_input), "10000\n");
+        chassis->clear_faults(); // computed again
+        if (fault.reads) {
+            EXPECT_EQ(chassis->read_sysfs(f.fan1_input), "12000\n");
+        }
+        chassis->write_sysfs(f.fan1_input, "10000\n");
+        chassis->set_fan_rpm(1, -1); // follows its target again
+        EXPECT_EQ(chassis->read_sysfs(f.fan1_input), "12000\n");
+    }
 }
 
 TEST_P(ModelTest, FanTrayRemovedAndFailed)
@@ -292,6 +340,94 @@ TEST_F(ModelATest, ThermalSources)
     EXPECT_THROW(chassis->set_temperature(7, 1000), SimError);
 }
 
+// ---- QSFP module reset, both models
+
+struct QsfpCage {
+    Model model;
+    int port;
+    int cpld_bus;
+    uint16_t cpld;      // holds the select and reset registers
+    uint8_t select_reg; // bit 0 = selected
+    uint8_t reset_reg;  // bit 0 = held in reset
+    uint8_t bit;
+    int module_bus;
+};
+
+void PrintTo(const QsfpCage &c, std::ostream *os)
+{
+    *os << (c.model == Model::a ? "model A" : "model B") << " port " << c.port;
+}
+
+class QsfpResetTest : public ::testing::TestWithParam<QsfpCage>
+{
+  protected:
+    void SetUp() override
+    {
+        const auto &c = GetParam();
+        chassis = Chassis::make(c.model);
+        ASSERT_EQ(writeb(c.cpld_bus, c.cpld, c.select_reg, static_cast<uint8_t>(~(1u << c.bit))),
+                  0);
+    }
+    void reset(bool held)
+    {
+        const auto &c = GetParam();
+        int v = readb(c.cpld_bus, c.cpld, c.reset_reg);
+        ASSERT_GE(v, 0);
+        uint8_t mask = static_cast<uint8_t>(1u << c.bit);
+        uint8_t next = static_cast<uint8_t>(held ? v & ~mask : v | mask);
+        ASSERT_EQ(writeb(c.cpld_bus, c.cpld, c.reset_reg, next), 0);
+    }
+    std::unique_ptr<Chassis> chassis;
+};
+
+TEST_P(QsfpResetTest, ResetRestoresTheVolatileControlBytes)
+{
+    const auto &c = GetParam();
+    // TX disable (86), power control (93), a mask (100) and the page select (127).
+    for (uint8_t byte : {86, 93, 100, 127})
+        ASSERT_EQ(writeb(c.module_bus, 0x50, byte, 0x05), 0) << int(byte);
+    EXPECT_EQ(readb(c.module_bus, 0x50, 86), 0x05);
+    reset(true); // a pulse: asserted and released again
+    reset(false);
+    for (uint8_t byte : {86, 93, 100, 127})
+        EXPECT_EQ(readb(c.module_bus, 0x50, byte), 0x00) << int(byte);
+    EXPECT_EQ(readb(c.module_bus, 0x50, 0), 0x11); // the identifier is no control
+    EXPECT_EQ(readb(c.module_bus, 0x50, 148), 'T');
+
+    ASSERT_EQ(writeb(c.module_bus, 0x50, 86, 0x0F), 0);
+    reset(true); // held
+    EXPECT_EQ(readb(c.module_bus, 0x50, 86), -ENXIO) << "a module in reset does not answer";
+    EXPECT_EQ(writeb(c.module_bus, 0x50, 86, 0x0F), -ENXIO);
+    reset(false);
+    EXPECT_EQ(readb(c.module_bus, 0x50, 86), 0x00);
+}
+
+TEST_P(QsfpResetTest, ModuleInsertedWithItsOwnImageComesBackToIt)
+{
+    const auto &c = GetParam();
+    auto img = images::sff8636({"ACME", "Q100", "SERIAL", "B"});
+    img[86] = 0x0A; // a module that starts with lanes 2 and 4 disabled
+    chassis->insert_module(c.port, img);
+    ASSERT_EQ(writeb(c.module_bus, 0x50, 86, 0x00), 0);
+    EXPECT_EQ(readb(c.module_bus, 0x50, 86), 0x00);
+    chassis->device<CpldRegisters>(c.cpld_bus, c.cpld)
+        .set_bits(c.reset_reg, static_cast<uint8_t>(1u << c.bit), 0); // held by the hardware
+    chassis->device<CpldRegisters>(c.cpld_bus, c.cpld)
+        .set_bits(c.reset_reg, static_cast<uint8_t>(1u << c.bit), 0xFF);
+    EXPECT_EQ(readb(c.module_bus, 0x50, 86), 0x0A);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cages, QsfpResetTest,
+                         ::testing::Values(QsfpCage{Model::a, 50, 2, 0x32, 0x0A, 0x0D, 2, 5},
+                                           QsfpCage{Model::b, 3, 10, 0x33, 0x00, 0x06, 3, 12},
+                                           QsfpCage{Model::b, 10, 10, 0x33, 0x01, 0x07, 2, 12},
+                                           QsfpCage{Model::b, 20, 10, 0x32, 0x0A, 0x10, 4, 13},
+                                           QsfpCage{Model::b, 31, 10, 0x32, 0x0B, 0x11, 7, 13}),
+                         [](const auto &p) {
+                             return std::string(p.param.model == Model::a ? "A" : "B") +
+                                    std::to_string(p.param.port);
+                         });
+
 // ---- model B module paths
 
 TEST_F(ModelBTest, SelectRegistersRouteTheModuleBuses)
@@ -374,6 +510,46 @@ TEST_F(ModelATest, ScenarioSetsUnitsAndSensors)
     EXPECT_EQ(chassis->read_sysfs("/sys/bus/i2c/devices/3-004c/temp1_input"), "61000\n");
 }
 
+TEST_F(BareChassisTest, GpioInterfaceAnswersAsTheKernel)
+{
+    chassis->write_sysfs("/sys/class/gpio/export", "");
+    chassis->write_sysfs("/sys/class/gpio/unexport", "");
+    put("/sys/class/gpio/export", "12\n");
+    EXPECT_EQ(chassis->read_sysfs("/sys/class/gpio/gpio12/direction"), "in\n");
+    EXPECT_EQ(chassis->read_sysfs("/sys/class/gpio/gpio12/value"), "0\n");
+    struct Case {
+        std::string written;
+        const char *direction;
+        const char *value;
+    };
+    // A store is read up to its first NUL or line end, as sysfs takes it.
+    const Case cases[] = {
+        {"high\n", "out\n", "1\n"},
+        {"in\n", "in\n", "1\n"},
+        {"low\n", "out\n", "0\n"},
+        {std::string("high\0", 5), "out\n", "1\n"},
+        {"out\n", "out\n", "0\n"},
+        {"sideways\n", "out\n", "0\n"},
+        {std::string("in\n\0", 4), "in\n", "0\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.written);
+        put("/sys/class/gpio/gpio12/direction", c.written);
+        EXPECT_EQ(chassis->read_sysfs("/sys/class/gpio/gpio12/direction"), c.direction);
+        EXPECT_EQ(chassis->read_sysfs("/sys/class/gpio/gpio12/value"), c.value);
+    }
+    put("/sys/class/gpio/unexport", "12\n");
+    EXPECT_FALSE(chassis->read_sysfs("/sys/class/gpio/gpio12/direction").has_value());
+    // Another process's export, answered through the watch.
+    put(chassis->root() + "/sys/class/gpio/export", "13\n");
+    EXPECT_TRUE(
+        eventually([&] { return chassis->read_sysfs("/sys/class/gpio/gpio13/value") == "0\n"; }));
+    put(chassis->root() + "/sys/class/gpio/gpio13/direction", "high\n");
+    EXPECT_TRUE(
+        eventually([&] { return chassis->read_sysfs("/sys/class/gpio/gpio13/value") == "1\n"; }));
+    EXPECT_EQ(chassis->read_sysfs("/sys/class/gpio/gpio13/direction"), "out\n");
+}
+
 TEST_F(BareChassisTest, DevMemIsAMappableFile)
 {
     std::string host = chassis->add_dev_mem(8192);
@@ -411,21 +587,202 @@ TEST(ShippedScenarios, ApplyToTheirModel)
     }
 }
 
-TEST_F(BareChassisTest, MalformedScenariosNameTheirFault)
+// The scenario is refused on a fresh chassis of the model with a message
+// that holds `message`.
+void expect_refused(Model model, const std::string &scenario, const std::string &message)
 {
-    const char *bad[] = {
-        "{",
-        R"([1, 2])",
-        R"({"devices": [{"bus": 2, "address": "0x5g", "type": "eeprom"}]})",
-        R"({"devices": [{"bus": 2, "address": 80, "type": "flux"}]})",
-        R"({"devices": [{"bus": 2, "address": 80, "type": "eeprom", "size": 1024}]})",
-        R"({"faults": [{"type": "melt", "bus": 2, "address": 80}]})",
-        R"({"sysfs": {"/sys/../../etc/x": "1"}})",
-    };
-    for (const char *s : bad) {
-        SCOPED_TRACE(s);
-        EXPECT_THROW(apply_scenario(*chassis, s), SimError);
+    SCOPED_TRACE(scenario);
+    auto chassis = Chassis::make(model);
+    try {
+        apply_scenario(*chassis, scenario);
+        ADD_FAILURE() << "accepted";
+    } catch (const SimError &e) {
+        EXPECT_NE(std::string(e.what()).find(message), std::string::npos)
+            << "message: " << e.what();
     }
+}
+
+// A unit change that needs a device or bus the scenario removed is a
+// scenario error that names both; a module bus whose CPLD is gone answers
+// nothing.
+TEST(RemovedDevices, UnitChangesThatNeedThemAreRefused)
+{
+    struct Case {
+        Model model;
+        const char *scenario;
+        const char *names; // part of the message
+    };
+    const Case cases[] = {
+        {Model::a,
+         R"({"remove_devices":[{"bus":2,"address":"0x32"}],"units":{"fan_trays":{"1":"removed"}}})",
+         "fan tray 1 needs the device at bus 2, address 0x32"},
+        {Model::b,
+         R"({"remove_devices":[{"bus":10,"address":"0x32"}],"units":{"psus":{"2":"failed"}}})",
+         "power supply 2 needs the device at bus 10, address 0x32"},
+        {Model::a,
+         R"({"remove_devices":[{"bus":6,"address":"0x58"}],"units":{"psus":{"2":"removed"}}})",
+         "power supply 2 needs the device at bus 6, address 0x58"},
+        {Model::a, R"({"remove_buses":[2],"units":{"fan_trays":{"0":"failed"}}})",
+         "(the bus has been removed)"},
+        {Model::a,
+         R"({"remove_devices":[{"bus":2,"address":"0x33"}],"units":{"modules":{"5":"present"}}})",
+         "optical module 5 needs the device at bus 2, address 0x33"},
+        {Model::b, R"({"remove_devices":[{"bus":10,"address":"0x4d"}],"temperatures":{"2":50000}})",
+         "thermal sensor 2 needs the device at bus 10, address 0x4d"},
+        {Model::a, R"({"remove_devices":[{"bus":2,"address":"0x4d"}],"temperatures":{"2":50000}})",
+         "thermal sensor 2 needs the device at bus 2, address 0x4d"},
+        {Model::a,
+         R"({"remove_devices":[{"bus":2,"address":"0x32"}],"registers":[{"bus":2,"address":"0x32","register":7,"value":1}]})",
+         "registers[0]"},
+        {Model::a,
+         R"({"remove_devices":[{"bus":6,"address":"0x59"}],"units":{"psu_fan_rpm":{"1":0}}})",
+         "bus 6, address 0x59"},
+    };
+    for (const Case &c : cases)
+        expect_refused(c.model, c.scenario, c.names);
+}
+
+TEST_F(ModelATest, ModuleBusOfARemovedCpldAnswersNothing)
+{
+    ASSERT_EQ(writeb(2, 0x32, 0x0A, 0xFB), 0); // port 50 selected
+    EXPECT_EQ(readb(5, 0x50, 0), 0x11);
+    chassis->remove_device(2, 0x32);
+    EXPECT_EQ(readb(5, 0x50, 0), -ENXIO);
+    EXPECT_EQ(readb(4, 0x50, 0), -ENXIO);
+    chassis->clear_faults();
+    EXPECT_THROW(chassis->set_psu(1, UnitState::removed), SimError);
+}
+
+// A value outside what it stands for is a scenario error that names its key;
+// nothing is cut, wrapped or ignored.
+TEST(Scenarios, BadValuesAreRefusedNamingTheirKey)
+{
+    std::string hex300;
+    for (int i = 0; i < 300; ++i)
+        hex300 += "ab";
+    struct Case {
+        Model model;
+        std::string scenario;
+        const char *message; // part of the error
+    };
+    const Case cases[] = {
+        {Model::bare, "{", "not valid JSON"},
+        {Model::bare, "[1, 2]", "scenario: a scenario is a JSON object"},
+        {Model::bare, R"({"device": []})", "scenario: unknown key \"device\""},
+        {Model::bare, R"({"buses": [1024]})", "buses[0]: 1024 is out of range 0..1023"},
+        {Model::bare, R"({"buses": [-1]})", "buses[0]: -1 is out of range 0..1023"},
+        {Model::bare, R"({"remove_buses": [4294967298]})", "remove_buses[0]: 4294967298 is out"},
+        {Model::bare, R"({"devices": [{"bus": 2, "address": "0x5g", "type": "eeprom"}]})",
+         "devices[0].address: \"0x5g\" is not a number"},
+        {Model::bare, R"({"devices": [{"bus": 2, "address": 80, "type": "flux"}]})",
+         "devices[0].type: unknown device type \"flux\""},
+        {Model::bare, R"({"devices": [{"bus": 2, "address": 80, "type": "eeprom", "sise": 9}]})",
+         "devices[0]: unknown key \"sise\""},
+        {Model::bare, R"({"devices": [{"bus": 2, "address": 80, "type": "eeprom", "size": 1024}]})",
+         "devices[0].size: 1024 is out of range 1..256"},
+        {Model::bare,
+         R"({"devices": [{"bus": 2, "address": 80, "type": "eeprom", "address_bytes": 2,
+                           "size": 4000000000}]})",
+         "devices[0].size: 4000000000 is out of range 1..65536"},
+        {Model::bare, R"({"devices": [{"bus": 2, "address": 80, "type": "eeprom", "size": 1e3}]})",
+         "devices[0].size: expected a whole number"},
+        {Model::bare,
+         R"({"devices": [{"bus": 2, "address": 80, "type": "eeprom", "contents": ")" + hex300 +
+             R"("}]})",
+         "devices[0].contents: 300 bytes from offset 0 do not fit an EEPROM of 256 bytes"},
+        {Model::bare,
+         R"({"devices": [{"bus": 2, "address": 80, "type": "eeprom", "offset": 250,
+                           "contents": "00 11 22 33 44 55 66"}]})",
+         "devices[0].contents: 7 bytes from offset 250 do not fit"},
+        {Model::bare,
+         R"({"devices": [{"bus": 2, "address": 80, "type": "cpld", "registers": {"0x100": 1}}]})",
+         "devices[0].registers.0x100: 256 is out of range 0..255"},
+        {Model::bare,
+         R"({"devices": [{"bus": 2, "address": 80, "type": "cpld", "registers": {"7": "0x163"}}]})",
+         "devices[0].registers.7: 355 is out of range 0..255"},
+        {Model::bare,
+         R"({"devices": [{"bus": 3, "address": "0x70", "type": "pca9548",
+                           "channels": {"8": [{"address": "0x51", "type": "eeprom"}]}}]})",
+         "devices[0].channels.8: 8 is out of range 0..7"},
+        {Model::a, R"({"registers": [{"bus": 2, "address": "0x32", "register": 7, "value": 256}]})",
+         "registers[0].value: 256 is out of range 0..255"},
+        {Model::bare, R"({"faults": [{"type": "melt", "bus": 2, "address": 80}]})",
+         "faults[0].type: unknown fault type \"melt\""},
+        {Model::bare, R"({"faults": [{"type": "fail", "bus": 7, "address": 80}]})",
+         "faults[0].bus: no bus 7 on the chassis"},
+        {Model::a, R"({"faults": [{"type": "fail", "bus": 2, "address": 80, "count": 0}]})",
+         "faults[0].count: 0 is out of range"},
+        {Model::a, R"({"faults": [{"type": "fail", "bus": 2, "address": 80, "errno": "EWHAT"}]})",
+         "faults[0].errno: \"EWHAT\" is not a number"},
+        {Model::a,
+         R"({"faults": [{"type": "block-count", "bus": 2, "address": 80, "count": 256}]})",
+         "faults[0].count: 256 is out of range -1..255"},
+        {Model::bare, R"({"sysfs": {"/sys/../../etc/x": "1"}})", "sysfs./sys/../../etc/x"},
+        {Model::bare, R"({"sysfs": {"/sys/a": 1}})", "sysfs./sys/a: expected a string"},
+        {Model::a, R"({"units": {"fan_trays": {"3": "removed"}}})",
+         "units.fan_trays.3: 3 is out of range 0..2"},
+        {Model::a, R"({"units": {"psus": {"1": "melted"}}})", "units.psus.1: unit state must be"},
+        {Model::a, R"({"units": {"modules": {"54": "present"}}})", "units.modules.54: no port 54"},
+        {Model::a, R"({"modules": [{"port": 5, "type": "cfp"}]})",
+         "modules[0].type: module type is \"sfp\" or \"qsfp\""},
+        {Model::a, R"({"modules": [{"port": 5, "serial": "12345678901234567"}]})",
+         "modules[0].serial: a module's serial number has 16 characters at most"},
+        {Model::a, R"({"modules": [{"port": 5, "eeprom": ")" + hex300 + R"("}]})",
+         "modules[0].eeprom: 300 bytes: a module page holds 256"},
+        {Model::b, R"({"temperatures": {"1": 300000}})",
+         "temperatures.1: thermal sensor 1 reads a byte register in whole degrees"},
+        {Model::a, R"({"temperatures": {"2": -200000}})",
+         "temperatures.2: thermal sensor 2 reads a TMP75's register"},
+        {Model::a, R"({"temperatures": {"9": 1000}})", "temperatures.9: the model has no"},
+        {Model::a, R"({"temperatures": {"4": 3000000000}})", "temperatures.4: 3000000000 is out"},
+        {Model::a, R"({"switch_temperature": "hot"})",
+         "switch_temperature: \"hot\" is not a number"},
+    };
+    for (const Case &c : cases)
+        expect_refused(c.model, c.scenario, c.message);
+}
+
+TEST_F(BareChassisTest, DeepNestingIsRefusedBeforeAnythingWalksIt)
+{
+    std::string arrays =
+        R"({"devices": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_THROW(
+        {
+            try {
+                apply_scenario(*chassis, arrays);
+            } catch (const SimError &e) {
+                EXPECT_NE(std::string(e.what()).find("nest deeper than 64 levels"),
+                          std::string::npos)
+                    << e.what();
+                throw;
+            }
+        },
+        SimError);
+    // Multiplexers behind multiplexers: eight levels are fine, nine are not.
+    auto muxes = [](int levels) {
+        std::string s = R"({"address": "0x51", "type": "eeprom"})";
+        for (int i = 0; i < levels; ++i)
+            s = R"({"address": "0x70", "type": "pca9548", "channels": {"0": [)" + s + "]}}";
+        return s.substr(0, s.size() - 1) + R"(, "bus": 3})";
+    };
+    EXPECT_NO_THROW(apply_scenario(*chassis, R"({"devices": [)" + muxes(8) + "]}"));
+    EXPECT_THROW(apply_scenario(*chassis, R"({"devices": [)" + muxes(9) + "]}"), SimError);
+}
+
+TEST(MuxModel, ChannelsAndNestingHaveTheirLimits)
+{
+    Mux mux(Mux::Chip::pca9548);
+    EXPECT_THROW(mux.attach(8, 0x50, std::make_shared<Eeprom>(256, 1)), SimError);
+    EXPECT_THROW(mux.attach(-1, 0x50, std::make_shared<Eeprom>(256, 1)), SimError);
+    // Two multiplexers behind each other in a loop: looking through ends.
+    auto a = std::make_shared<Mux>(Mux::Chip::pca9548);
+    auto b = std::make_shared<Mux>(Mux::Chip::pca9548);
+    a->attach(0, 0x71, b);
+    b->attach(0, 0x70, a);
+    a->set_control(0x01);
+    b->set_control(0x01);
+    EXPECT_EQ(a->lookup(0x55), nullptr);
+    b->detach(0, 0x70); // the loop holds both otherwise
 }
 
 } // namespace

@@ -30,6 +30,16 @@ enum class UnitState { present, removed, failed };
 
 enum class ModuleType { sfp, qsfp };
 
+// How the clients in this process reach the simulated buses.
+enum class Transport {
+    // The simulator's preload library serves the open(), ioctl(), read(),
+    // write() and close() calls of /dev/i2c-N on the calling thread.
+    in_process,
+    // umockdev's own: every request goes over a socket to the chassis's
+    // main loop, in as many round trips as the request has parts.
+    umockdev,
+};
+
 // Thrown by the set-up functions when the test bed cannot be had (not under
 // umockdev's preload, bad argument, no such device).
 class SimError : public std::runtime_error
@@ -60,6 +70,22 @@ class Chassis
     // Directory that stands for "/" of /sys and /dev inside the test bed.
     std::string root() const;
 
+    // ---- transport (both serve the same requests with the same results,
+    // faults and transaction log)
+    // The transport of the bus nodes opened from now on; descriptors already
+    // open keep theirs. in_process needs the preload library (SimError).
+    void set_transport(Transport transport);
+    Transport transport() const;
+    // in_process when the preload library is loaded (the test wrapper of the
+    // build loads it), unless the environment says VEXA_SIM_TRANSPORT=umockdev.
+    static Transport default_transport();
+    static bool in_process_available();
+    // The relay of chassis-sim: a program run under the preload library with
+    // VEXA_SIM_RELAY naming this socket (and the test bed's UMOCKDEV_DIR)
+    // reaches the chassis in one round trip per request. Started on the
+    // first call, served until the chassis goes; returns the socket's path.
+    std::string serve_relay();
+
     // ---- buses and devices
     void add_bus(int n);
     void remove_bus(int n);
@@ -75,12 +101,14 @@ class Chassis
     std::shared_ptr<Device> find_device(int bus, uint16_t addr) const;
     template <class T> T &device(int bus, uint16_t addr) const
     {
-        auto d = std::dynamic_pointer_cast<T>(find_device(bus, addr));
+        std::shared_ptr<Device> found = find_device(bus, addr);
+        auto d = std::dynamic_pointer_cast<T>(found);
         if (!d)
-            throw SimError("no device of that type at bus " + std::to_string(bus) + " address " +
-                           std::to_string(addr));
+            throw SimError(missing_device(bus, addr, found != nullptr));
         return *d;
     }
+    // "bus 2, address 0x32: no device" (or "...: a device of another type").
+    static std::string missing_device(int bus, uint16_t addr, bool other_type);
     // A route: a bus on which what answers at an address is decided by the
     // hardware state (CPLD-steered module paths). The function is called with
     // the simulator lock held and returns the answering device or null.

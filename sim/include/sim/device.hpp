@@ -34,6 +34,12 @@ struct Access {
     bool pec = false; // packet error checking is on for the transaction
 };
 
+// Packet error checking (SMBus PEC) is answered only by a device whose part
+// implements it. Towards any other device the bus behaves as the wire does:
+// the PEC byte of a write is one more data byte to it, and the byte it sends
+// where a read expects the PEC rarely matches, so that the read fails with
+// EBADMSG as the i2c core reports it.
+
 class Device
 {
   public:
@@ -47,6 +53,9 @@ class Device
     virtual int read(std::span<uint8_t> out, const Access &access) = 0;
     // End of the transaction (stop condition).
     virtual void stop() {}
+    // The part checks and sends packet error codes (the bus strips and adds
+    // them for it; the device sees Access::pec).
+    virtual bool implements_pec() const { return false; }
 };
 
 // Serial EEPROM of the 24Cxx family: a 1-byte word address (24C02 style, up to
@@ -110,6 +119,10 @@ class CpldRegisters : public Device
     int read(std::span<uint8_t> out, const Access &access) override;
 
     std::size_t count() const { return regs_.size(); }
+    // Register files answer PEC only when told to (CPLDs and module memories
+    // do not implement it; a board sensor chip may).
+    bool implements_pec() const override;
+    void set_pec(bool on);
     uint8_t get(uint8_t reg) const;
     void set(uint8_t reg, uint8_t value);
     // Sets only the bits of `mask` to those of `value`.
@@ -118,6 +131,11 @@ class CpldRegisters : public Device
     void set_write_one_to_clear(uint8_t reg, uint8_t mask);
     // Called (with the simulator lock held) after every software write of a register.
     void set_write_hook(WriteHook hook);
+    // Called (with the simulator lock held) after every change of a
+    // register's value, by a software write or by set() and set_bits(): how
+    // the chassis follows the signals a CPLD drives (module resets). Hooks
+    // add up; none replaces another.
+    void add_change_hook(WriteHook hook);
     // Number of software writes to a register since construction.
     unsigned writes(uint8_t reg) const;
 
@@ -128,6 +146,9 @@ class CpldRegisters : public Device
     std::vector<uint8_t> w1c_;
     std::vector<unsigned> writes_;
     WriteHook hook_;
+    std::vector<WriteHook> change_hooks_;
+    bool pec_ = false;
+    void changed(std::size_t reg, uint8_t old_value);
     unsigned pointer_ = 0;
 };
 
@@ -153,6 +174,7 @@ class PmbusPsu : public Device
     int write(std::span<const uint8_t> bytes, const Access &access) override;
     int read(std::span<uint8_t> out, const Access &access) override;
     void stop() override;
+    bool implements_pec() const override { return true; }
 
     // Duty of the last FAN_COMMAND_1 (starts at 40), -1 when never commanded.
     int fan_command() const;
@@ -219,7 +241,7 @@ class Tmp75Sensor : public Device
 
 // Multi-channel temperature sensor chip with byte registers in whole degrees
 // Celsius (one register per channel; other registers read as set), as model
-// B's board sensor chip presents itself.
+// B's board sensor chip presents itself. It implements PEC.
 class MultiTempSensor : public CpldRegisters
 {
   public:
@@ -229,9 +251,10 @@ class MultiTempSensor : public CpldRegisters
 };
 
 // I2C multiplexer: PCA9547 (one channel at a time, control value 0x08 | n) or
-// PCA9548 (a bit per channel, several may be on). A write message stores its
-// last byte in the control register, a read returns it. Devices attached to a
-// channel answer on the multiplexer's bus while that channel is on.
+// PCA9548 (a bit per channel, several may be on), channels 0 to 7. A write
+// message stores its last byte in the control register, a read returns it.
+// Devices attached to a channel answer on the multiplexer's bus while that
+// channel is on; multiplexers nest up to 8 deep.
 class Mux : public Device
 {
   public:
@@ -252,6 +275,7 @@ class Mux : public Device
     std::shared_ptr<Device> lookup(uint16_t address) const;
 
   private:
+    std::shared_ptr<Device> lookup(uint16_t address, int depth) const;
     Chip chip_;
     uint8_t control_ = 0;
     std::map<int, std::map<uint16_t, std::shared_ptr<Device>>> channels_;

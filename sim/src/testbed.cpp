@@ -1,0 +1,195 @@
+// The virtual chassis's test bed: umockdev's test bed that holds /dev and
+// /sys, the thread that runs the GLib main loop on which umockdev's transport
+// answers, and the construction of a chassis of each model.
+#include "chassis_impl.hpp"
+
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#if defined(__SANITIZE_THREAD__)
+// GLib and umockdev synchronise through futexes and their own allocators,
+// which the thread sanitizer does not see; their internals are not ours to
+// report. Races in this library's own frames are still reported.
+extern "C" const char *__tsan_default_suppressions()
+{
+    return "called_from_lib:libglib-2.0.so.0\n"
+           "called_from_lib:libgobject-2.0.so.0\n"
+           "called_from_lib:libgio-2.0.so.0\n"
+           "called_from_lib:libumockdev.so.0\n"
+           "race:libglib-2.0.so.0\n"
+           "race:libgobject-2.0.so.0\n"
+           "race:libumockdev.so.0\n";
+}
+#endif
+
+namespace vexa::sim
+{
+
+namespace
+{
+
+bool require_preload = true;
+
+bool in_preload()
+{
+    if (!require_preload)
+        return true;
+    const char *preload = std::getenv("LD_PRELOAD");
+    return (preload != nullptr && std::strstr(preload, "umockdev-preload") != nullptr) ||
+           umockdev_in_mock_environment();
+}
+
+struct LoopCall {
+    std::function<void()> *fn;
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+};
+
+gboolean run_loop_call(gpointer data)
+{
+    auto *call = static_cast<LoopCall *>(data);
+    // The caller filled the call under its mutex: taking it here makes the
+    // hand-off through the GLib context visible to the thread sanitizer.
+    std::lock_guard lock(call->m);
+    (*call->fn)();
+    call->done = true;
+    call->cv.notify_all();
+    return G_SOURCE_REMOVE;
+}
+
+} // namespace
+
+Chassis::Impl::Impl(Model m) : model(m)
+{
+    static std::atomic<uint64_t> next_serial{1};
+    serial = next_serial++;
+}
+
+void Chassis::Impl::start_loop()
+{
+    Impl *impl = this;
+    thread = std::thread([impl] {
+        // Iterate until told to stop (a quit before the loop had started
+        // would otherwise be lost).
+        g_main_context_push_thread_default(impl->context);
+        while (!impl->stopping.load())
+            g_main_context_iteration(impl->context, TRUE);
+        g_main_context_pop_thread_default(impl->context);
+    });
+}
+
+void Chassis::Impl::in_loop(std::function<void()> fn)
+{
+    if (!thread.joinable() || std::this_thread::get_id() == thread.get_id()) {
+        g_main_context_push_thread_default(context);
+        fn();
+        g_main_context_pop_thread_default(context);
+        return;
+    }
+    LoopCall call;
+    std::unique_lock lock(call.m);
+    call.fn = &fn;
+    g_main_context_invoke(context, run_loop_call, &call);
+    call.cv.wait(lock, [&] { return call.done; });
+}
+
+Chassis::Chassis(Model model) : impl_(std::make_unique<Impl>(model))
+{
+    if (!in_preload())
+        throw SimError("the virtual chassis needs umockdev's preload: run the program under "
+                       "umockdev-wrapper");
+    impl_->transport = default_transport();
+    impl_->testbed = umockdev_testbed_new();
+    gchar *root = umockdev_testbed_get_root_dir(impl_->testbed);
+    impl_->root = root;
+    g_free(root);
+    impl_->context = g_main_context_new();
+    impl_->live = std::make_unique<LiveAttributes>(impl_->root);
+    impl_->live->start(impl_->context);
+    attach_in_process(*impl_);
+}
+
+Chassis::~Chassis()
+{
+    detach_in_process(*impl_);
+    impl_->relay.reset();
+    if (impl_->model != Model::bare)
+        remove_switch_temperature();
+    impl_->stopping.store(true);
+    g_main_context_wakeup(impl_->context);
+    if (impl_->thread.joinable())
+        impl_->thread.join();
+    impl_->live->stop();
+    {
+        std::lock_guard lock(sim_lock());
+        for (auto &[n, bus] : impl_->buses) {
+            (void)n;
+            GError *error = nullptr;
+            umockdev_testbed_detach_ioctl(impl_->testbed, bus->devnode.c_str(), &error);
+            g_clear_error(&error);
+            g_object_unref(bus->handler);
+        }
+        impl_->buses.clear();
+    }
+    g_object_unref(impl_->testbed);
+    g_main_context_unref(impl_->context);
+}
+
+void Chassis::set_require_preload(bool on)
+{
+    require_preload = on;
+}
+
+// The loop starts once the chassis is built: until then the building thread
+// attaches the handlers itself, with no hand-off to the loop.
+std::unique_ptr<Chassis> Chassis::bare()
+{
+    auto c = std::unique_ptr<Chassis>(new Chassis(Model::bare));
+    c->impl_->start_loop();
+    return c;
+}
+
+std::unique_ptr<Chassis> Chassis::model_a()
+{
+    prepare_switch_temperature();
+    auto c = std::unique_ptr<Chassis>(new Chassis(Model::a));
+    build_model(*c, *c->impl_, layout::model_a);
+    c->impl_->start_loop();
+    return c;
+}
+
+std::unique_ptr<Chassis> Chassis::model_b()
+{
+    prepare_switch_temperature();
+    auto c = std::unique_ptr<Chassis>(new Chassis(Model::b));
+    build_model(*c, *c->impl_, layout::model_b);
+    c->impl_->start_loop();
+    return c;
+}
+
+std::unique_ptr<Chassis> Chassis::make(Model model)
+{
+    switch (model) {
+    case Model::a:
+        return model_a();
+    case Model::b:
+        return model_b();
+    default:
+        return bare();
+    }
+}
+
+Model Chassis::model() const
+{
+    return impl_->model;
+}
+
+std::string Chassis::root() const
+{
+    return impl_->root;
+}
+
+} // namespace vexa::sim
