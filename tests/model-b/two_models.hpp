@@ -6,6 +6,7 @@
 #pragma once
 
 #include "hux/config.h"
+#include "hux/log.h"
 #include "hux/pvs.h"
 #include "vexa/records.h"
 #include "vexa/status.h"
@@ -83,6 +84,10 @@ class Library
     void *handle_ = nullptr;
 };
 
+// How a model reads a 256-byte EEPROM over I2C: in 32-byte I2C block reads,
+// or one byte-data read per byte.
+enum class EepromRead { blocks, bytes };
+
 // The facts of a model, written from the switch description.
 struct ModelFacts {
     Model model;
@@ -93,7 +98,14 @@ struct ModelFacts {
     int ports;
     std::vector<std::pair<std::string, std::string>> config; // in table order
     std::vector<oid> objects;                                // vexa_sysi_oids_get
+    EepromRead eeprom_read; // the system IDPROM and the supplies' FRU EEPROMs
+    int psu_bus;            // the supplies' FRU EEPROMs (1: 0x51, 2: 0x50) and PMBus (0x59, 0x58)
+    const char *i2c_prefix; // of the sysfs names of the fan controllers and tray FRUs ("3-")
+    int slave_revision_reg; // the slave CPLD's BOARD_REVISION
 };
+
+// The lines of reading a whole 256-byte EEPROM the way the model reads one.
+std::vector<std::string> eeprom_reads(const ModelFacts &model, int bus, int address);
 
 const ModelFacts &facts(Model model);
 
@@ -159,5 +171,25 @@ class TwoModelsTest : public vexa::sim::BothModelsTest
         return vexa_test::bus_lines(chassis->transactions());
     }
 };
+
+// The "[module] " tag every message of the model's module starts with.
+inline std::string tag(const ModelFacts &model)
+{
+    return std::string("[") + model.module + "] ";
+}
+
+// The library's module log object.
+inline hux_log *module_log(const Library &lib, const ModelFacts &model)
+{
+    return static_cast<hux_log *>(lib.symbol(std::string("__hux_log_") + model.module + "__"));
+}
+
+// The library's runtime with its built-in datatypes registered (%{errno},
+// %{8bits}), as the host does before it uses a loaded driver library.
+inline void init_datatypes(const Library &lib)
+{
+    if (auto init = lib.fn<void (*)()>("hux_datatypes_init"))
+        init();
+}
 
 } // namespace two_models

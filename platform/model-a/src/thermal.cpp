@@ -7,6 +7,7 @@
 
 #include "board/thermal.hpp"
 #include "objects.hpp"
+#include "thermal_sysfs.hpp"
 #include "vexa/file.h"
 #include "vexa/i2c.h"
 #include "vexa/status.h"
@@ -32,16 +33,7 @@ int sensor_chip_info_get(thermal_info_record *info)
 // A hardware-monitoring attribute: a vanished device is an absent sensor.
 int sys_thermal_info_get__(const char *path, thermal_info_record *info)
 {
-    int value = 0;
-    const int rv = vexa_file_read_int(&value, "%s", path);
-    if (rv == ST_MISSING) {
-        info->status &= ~STATUS_PRESENT;
-        return ST_OK;
-    }
-    if (rv < 0)
-        return rv;
-    info->temperature = value;
-    return ST_OK;
+    return platform::sysfs_temperature_get(info, "%s", path);
 }
 
 } // namespace

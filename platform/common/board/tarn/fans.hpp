@@ -12,6 +12,12 @@
 namespace tarn
 {
 
+inline constexpr int fan_count = 8;
+
+// Directory of the sysfs device names of sys_fan_devices__ and
+// sys_fan_fru_devices__.
+inline constexpr const char *sysfs_i2c_devices = "/sys/bus/i2c/devices";
+
 // clang-format off
 // Trays 0..2 (the fan descriptions call them Tray 1..3): the fans, the
 // register and the bit that reads 1 while the tray is absent.

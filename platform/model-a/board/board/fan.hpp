@@ -15,16 +15,13 @@
 namespace board
 {
 
-inline constexpr int fan_count = 8;
-
-// Directory of the sysfs device names of sys_fan_devices__ and
-// sys_fan_fru_devices__.
-inline constexpr const char *sysfs_i2c_devices = "/sys/bus/i2c/devices";
-
-// The trays (presence in FAN_STATUS_1 and FAN_STATUS_2) and the duty table
+// The eight fans, the sysfs directory of the fan controllers and tray FRUs,
+// the trays (presence in FAN_STATUS_1 and FAN_STATUS_2) and the duty table
 // of the power-supply fans: as on every tarn switch.
+using tarn::fan_count;
 using tarn::fan_trays;
 using tarn::psu_rpm_table__;
+using tarn::sysfs_i2c_devices;
 
 // clang-format off
 inline constexpr std::array<board_types::psu_fan_row, 2> psu_fans = {{
