@@ -18,9 +18,12 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
+#include <memory>
 #include <ostream>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -171,6 +174,64 @@ class TwoModelsTest : public vexa::sim::BothModelsTest
         return vexa_test::bus_lines(chassis->transactions());
     }
 };
+
+// The same for tables of cases that run against both libraries one case per
+// test: the parameter is the model and the case (a row with a `name`).
+template <class Row>
+class TwoModelsCaseTest : public ::testing::TestWithParam<std::tuple<Model, Row>>
+{
+  protected:
+    void SetUp() override
+    {
+        chassis = vexa::sim::Chassis::make(std::get<0>(this->GetParam()));
+        ASSERT_TRUE(lib().loaded()) << lib().error();
+        chassis->clear_transactions();
+    }
+    void TearDown() override { chassis.reset(); }
+    Model model_id() const { return std::get<0>(this->GetParam()); }
+    const Row &row() const { return std::get<1>(this->GetParam()); }
+    const Library &lib() const { return library(model_id()); }
+    const ModelFacts &model() const { return facts(model_id()); }
+    std::vector<std::string> bus_log() const
+    {
+        return vexa_test::bus_lines(chassis->transactions());
+    }
+    std::unique_ptr<vexa::sim::Chassis> chassis;
+};
+
+// Test names of TwoModelsCaseTest: "<row name>_<model>".
+struct ModelCaseName {
+    template <class Row>
+    std::string operator()(const ::testing::TestParamInfo<std::tuple<Model, Row>> &info) const
+    {
+        return std::string(std::get<1>(info.param).name) + "_" +
+               facts(std::get<0>(info.param)).label;
+    }
+};
+
+// Object identifiers: type 2 thermal sensor, 3 fan, 4 power supply, 5 LED.
+constexpr oid thermal_oid(int n)
+{
+    return 0x02000000u | static_cast<oid>(n);
+}
+constexpr oid fan_oid(int n)
+{
+    return 0x03000000u | static_cast<oid>(n);
+}
+constexpr oid psu_oid(int n)
+{
+    return 0x04000000u | static_cast<oid>(n);
+}
+constexpr oid led_oid(int n)
+{
+    return 0x05000000u | static_cast<oid>(n);
+}
+
+// The text of a NUL-terminated record field.
+template <std::size_t N> std::string text(const char (&field)[N])
+{
+    return std::string(field, strnlen(field, N));
+}
 
 // The "[module] " tag every message of the model's module starts with.
 inline std::string tag(const ModelFacts &model)
