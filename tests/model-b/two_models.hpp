@@ -18,6 +18,8 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -208,6 +210,26 @@ struct ModelCaseName {
                facts(std::get<0>(info.param)).label;
     }
 };
+
+// The ways a read of the master CPLD fails: each leaves a different
+// negative status (ST_I2C_FAILED from a failed transfer or an address that
+// does not answer, ST_MISSING without the bus).
+struct MasterCpldFault {
+    const char *what;
+    void (*fault)(vexa::sim::Chassis &);
+};
+
+inline const std::vector<MasterCpldFault> &master_cpld_faults()
+{
+    static const std::vector<MasterCpldFault> faults = {
+        {"transfer fails",
+         [](vexa::sim::Chassis &c) { c.fail_transaction(c.cpld_bus(), 0x32, 1, EIO, UINT32_MAX); }},
+        {"CPLD not answering",
+         [](vexa::sim::Chassis &c) { c.set_not_answering(c.cpld_bus(), 0x32); }},
+        {"bus missing", [](vexa::sim::Chassis &c) { c.remove_bus(c.cpld_bus()); }},
+    };
+    return faults;
+}
 
 // Object identifiers: type 2 thermal sensor, 3 fan, 4 power supply, 5 LED.
 constexpr oid thermal_oid(int n)

@@ -242,17 +242,9 @@ TEST_P(FanTest, RemovedTrayMakesItsFansAbsent)
 TEST_P(FanTest, UnreadablePresenceMeansAbsent)
 {
     // Whatever bits the failure status has.
-    struct Case {
-        const char *what;
-        void (*fault)(vexa::sim::Chassis &);
-    };
-    const Case cases[] = {
-        {"transfer fails (ST_I2C_FAILED)",
-         [](vexa::sim::Chassis &c) { c.fail_transaction(c.cpld_bus(), 0x32, 1, EIO, UINT32_MAX); }},
-        {"bus missing (ST_MISSING)", [](vexa::sim::Chassis &c) { c.remove_bus(c.cpld_bus()); }},
-    };
-    for (const Case &c : cases) {
+    for (const MasterCpldFault &c : master_cpld_faults()) {
         SCOPED_TRACE(c.what);
+        chassis->clear_faults();
         c.fault(*chassis);
         for (int n = 1; n <= 6; ++n) {
             const fan_info_record info = get(n);

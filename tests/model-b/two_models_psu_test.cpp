@@ -162,19 +162,9 @@ TEST_P(PsuTest, UnreadableStatusRegisterMeansBothAbsent)
 {
     // Whatever the failure's status bits, no supply is reported and no FRU
     // is read.
-    struct Case {
-        const char *what;
-        void (*fault)(vexa::sim::Chassis &);
-    };
-    const Case cases[] = {
-        {"transfer fails (ST_I2C_FAILED)",
-         [](vexa::sim::Chassis &c) { c.fail_transaction(c.cpld_bus(), 0x32, 1, EIO, UINT32_MAX); }},
-        {"CPLD not answering",
-         [](vexa::sim::Chassis &c) { c.set_not_answering(c.cpld_bus(), 0x32); }},
-        {"bus missing (ST_MISSING)", [](vexa::sim::Chassis &c) { c.remove_bus(c.cpld_bus()); }},
-    };
-    for (const Case &c : cases) {
+    for (const MasterCpldFault &c : master_cpld_faults()) {
         SCOPED_TRACE(c.what);
+        chassis->clear_faults();
         c.fault(*chassis);
         chassis->clear_transactions();
         for (int n : {1, 2}) {
