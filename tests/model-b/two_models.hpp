@@ -268,11 +268,27 @@ inline hux_log *module_log(const Library &lib, const ModelFacts &model)
 }
 
 // The library's runtime with its built-in datatypes registered (%{errno},
-// %{8bits}), as the host does before it uses a loaded driver library.
-inline void init_datatypes(const Library &lib)
+// %{8bits}) for the life of the object, as the host registers them before
+// it uses a loaded driver library and gives them back before unloading it.
+class LibraryDatatypes
 {
-    if (auto init = lib.fn<void (*)()>("hux_datatypes_init"))
-        init();
-}
+  public:
+    explicit LibraryDatatypes(const Library &lib)
+        : denit_(lib.fn<void (*)()>("hux_datatypes_denit"))
+    {
+        if (auto init = lib.fn<void (*)()>("hux_datatypes_init"))
+            init();
+    }
+    ~LibraryDatatypes()
+    {
+        if (denit_ != nullptr)
+            denit_();
+    }
+    LibraryDatatypes(const LibraryDatatypes &) = delete;
+    LibraryDatatypes &operator=(const LibraryDatatypes &) = delete;
+
+  private:
+    void (*denit_)();
+};
 
 } // namespace two_models

@@ -25,7 +25,7 @@ class SystemTest : public TwoModelsTest
     void SetUp() override
     {
         TwoModelsTest::SetUp();
-        init_datatypes(lib());
+        datatypes = std::make_unique<LibraryDatatypes>(lib());
         hux_log *log = module_log(lib(), model());
         ASSERT_NE(log, nullptr);
         messages = std::make_unique<vexa_test::LogCapture>(*log);
@@ -33,6 +33,7 @@ class SystemTest : public TwoModelsTest
     void TearDown() override
     {
         messages.reset();
+        datatypes.reset();
         TwoModelsTest::TearDown();
     }
     int onie_data_get(uint8_t **data, int *size) const
@@ -56,6 +57,7 @@ class SystemTest : public TwoModelsTest
         return std::to_string(model().cpld_bus) + "/" + hex2(address) + " " + rest;
     }
 
+    std::unique_ptr<LibraryDatatypes> datatypes;
     std::unique_ptr<vexa_test::LogCapture> messages;
 };
 
