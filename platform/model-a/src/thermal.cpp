@@ -7,7 +7,7 @@
 
 #include "board/thermal.hpp"
 #include "objects.hpp"
-#include "thermal_sysfs.hpp"
+#include "thermal_reading.hpp"
 #include "vexa/file.h"
 #include "vexa/i2c.h"
 #include "vexa/status.h"
@@ -53,13 +53,12 @@ HUX_API int vexa_thermali_init(void)
 
 HUX_API int vexa_thermali_info_get(oid id, thermal_info_record *info)
 {
-    const int n = platform::object_number(id, board::thermal_count);
-    const board::thermal_source_row &source = board::thermal_sources[static_cast<std::size_t>(n)];
-    if (n == 0 || source.kind == board::thermal_source::none)
-        return ST_INVALID;
-    if (info == nullptr)
-        return ST_BAD_PARAM;
-    *info = board::thermals__[static_cast<std::size_t>(n)];
+    int status = ST_OK;
+    const board::thermal_source_row *row = platform::thermal_reading_start(
+        id, info, board::thermals__, board::thermal_sources, status);
+    if (row == nullptr)
+        return status;
+    const board::thermal_source_row &source = *row;
 
     switch (source.kind) {
     case board::thermal_source::cpu_cores: {
