@@ -1,9 +1,13 @@
 # The behaviour that every model's driver library compiles against its own
 # board/ headers (board/cpld.hpp, fan.hpp, fru.hpp, led.hpp, manage.hpp,
-# module.hpp, psu.hpp, system.hpp). A model's CMakeLists includes this file,
-# lists ${VEXA_PLATFORM_SHARED_SOURCES} with its own sources and puts its
-# own board/ directory, with this src/ directory, on the include path.
+# module.hpp, ports.hpp, psu.hpp, system.hpp), and the hardware every tarn
+# switch has alike (platform/common/board/tarn). A model's CMakeLists
+# includes this file, lists ${VEXA_PLATFORM_SHARED_SOURCES} with its own
+# sources and puts its own board/ directory, with
+# ${VEXA_PLATFORM_SHARED_INCLUDES}, on the include path.
 set(VEXA_PLATFORM_SHARED_DIR ${CMAKE_CURRENT_LIST_DIR}/src)
+set(VEXA_PLATFORM_TARN_BOARD_DIR ${CMAKE_CURRENT_LIST_DIR}/../common/board)
+set(VEXA_PLATFORM_SHARED_INCLUDES ${VEXA_PLATFORM_SHARED_DIR} ${VEXA_PLATFORM_TARN_BOARD_DIR})
 set(VEXA_PLATFORM_SHARED_SOURCES
   ${VEXA_PLATFORM_SHARED_DIR}/cpld.cpp
   ${VEXA_PLATFORM_SHARED_DIR}/cpld_dump.cpp
@@ -17,4 +21,6 @@ set(VEXA_PLATFORM_SHARED_SOURCES
   ${VEXA_PLATFORM_SHARED_DIR}/led.cpp
   ${VEXA_PLATFORM_SHARED_DIR}/manage_rules.cpp
   ${VEXA_PLATFORM_SHARED_DIR}/manage.cpp
+  ${VEXA_PLATFORM_SHARED_DIR}/port.cpp
+  ${VEXA_PLATFORM_TARN_BOARD_DIR}/tarn/fans.cpp
 )

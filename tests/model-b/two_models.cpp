@@ -41,6 +41,10 @@ const ModelFacts model_a_facts = {
     },
     // Thermal sensors 1..6, fans 1..6, power supplies 1..2, LEDs 1..8.
     oids({{2, 6}, {3, 6}, {4, 2}, {5, 8}}),
+    EepromRead::blocks,
+    6,
+    "3-",
+    0x00,
 };
 
 const ModelFacts model_b_facts = {
@@ -66,6 +70,10 @@ const ModelFacts model_b_facts = {
     },
     // Thermal sensors 1..7, fans 1..6, power supplies 1..2, LEDs 1..8.
     oids({{2, 7}, {3, 6}, {4, 2}, {5, 8}}),
+    EepromRead::bytes,
+    2,
+    "11-",
+    0x0A,
 };
 
 struct Loaded {
@@ -84,6 +92,12 @@ const Library &library(Model model)
 {
     static const auto loaded = std::make_unique<Loaded>();
     return model == Model::a ? loaded->a : loaded->b;
+}
+
+std::vector<std::string> eeprom_reads(const ModelFacts &model, int bus, int address)
+{
+    return model.eeprom_read == EepromRead::bytes ? vexa_test::eeprom_byte_reads(bus, address)
+                                                  : vexa_test::eeprom_block_reads(bus, address);
 }
 
 std::string model_label(const ::testing::TestParamInfo<Model> &info)

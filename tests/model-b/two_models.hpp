@@ -6,6 +6,7 @@
 #pragma once
 
 #include "hux/config.h"
+#include "hux/log.h"
 #include "hux/pvs.h"
 #include "vexa/records.h"
 #include "vexa/status.h"
@@ -17,9 +18,14 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <ostream>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -83,6 +89,10 @@ class Library
     void *handle_ = nullptr;
 };
 
+// How a model reads a 256-byte EEPROM over I2C: in 32-byte I2C block reads,
+// or one byte-data read per byte.
+enum class EepromRead { blocks, bytes };
+
 // The facts of a model, written from the switch description.
 struct ModelFacts {
     Model model;
@@ -93,7 +103,14 @@ struct ModelFacts {
     int ports;
     std::vector<std::pair<std::string, std::string>> config; // in table order
     std::vector<oid> objects;                                // vexa_sysi_oids_get
+    EepromRead eeprom_read; // the system IDPROM and the supplies' FRU EEPROMs
+    int psu_bus;            // the supplies' FRU EEPROMs (1: 0x51, 2: 0x50) and PMBus (0x59, 0x58)
+    const char *i2c_prefix; // of the sysfs names of the fan controllers and tray FRUs ("3-")
+    int slave_revision_reg; // the slave CPLD's BOARD_REVISION
 };
+
+// The lines of reading a whole 256-byte EEPROM the way the model reads one.
+std::vector<std::string> eeprom_reads(const ModelFacts &model, int bus, int address);
 
 const ModelFacts &facts(Model model);
 
@@ -158,6 +175,120 @@ class TwoModelsTest : public vexa::sim::BothModelsTest
     {
         return vexa_test::bus_lines(chassis->transactions());
     }
+};
+
+// The same for tables of cases that run against both libraries one case per
+// test: the parameter is the model and the case (a row with a `name`).
+template <class Row>
+class TwoModelsCaseTest : public ::testing::TestWithParam<std::tuple<Model, Row>>
+{
+  protected:
+    void SetUp() override
+    {
+        chassis = vexa::sim::Chassis::make(std::get<0>(this->GetParam()));
+        ASSERT_TRUE(lib().loaded()) << lib().error();
+        chassis->clear_transactions();
+    }
+    void TearDown() override { chassis.reset(); }
+    Model model_id() const { return std::get<0>(this->GetParam()); }
+    const Row &row() const { return std::get<1>(this->GetParam()); }
+    const Library &lib() const { return library(model_id()); }
+    const ModelFacts &model() const { return facts(model_id()); }
+    std::vector<std::string> bus_log() const
+    {
+        return vexa_test::bus_lines(chassis->transactions());
+    }
+    std::unique_ptr<vexa::sim::Chassis> chassis;
+};
+
+// Test names of TwoModelsCaseTest: "<row name>_<model>".
+struct ModelCaseName {
+    template <class Row>
+    std::string operator()(const ::testing::TestParamInfo<std::tuple<Model, Row>> &info) const
+    {
+        return std::string(std::get<1>(info.param).name) + "_" +
+               facts(std::get<0>(info.param)).label;
+    }
+};
+
+// The ways a read of the master CPLD fails: each leaves a different
+// negative status (ST_I2C_FAILED from a failed transfer or an address that
+// does not answer, ST_MISSING without the bus).
+struct MasterCpldFault {
+    const char *what;
+    void (*fault)(vexa::sim::Chassis &);
+};
+
+inline const std::vector<MasterCpldFault> &master_cpld_faults()
+{
+    static const std::vector<MasterCpldFault> faults = {
+        {"transfer fails",
+         [](vexa::sim::Chassis &c) { c.fail_transaction(c.cpld_bus(), 0x32, 1, EIO, UINT32_MAX); }},
+        {"CPLD not answering",
+         [](vexa::sim::Chassis &c) { c.set_not_answering(c.cpld_bus(), 0x32); }},
+        {"bus missing", [](vexa::sim::Chassis &c) { c.remove_bus(c.cpld_bus()); }},
+    };
+    return faults;
+}
+
+// Object identifiers: type 2 thermal sensor, 3 fan, 4 power supply, 5 LED.
+constexpr oid thermal_oid(int n)
+{
+    return 0x02000000u | static_cast<oid>(n);
+}
+constexpr oid fan_oid(int n)
+{
+    return 0x03000000u | static_cast<oid>(n);
+}
+constexpr oid psu_oid(int n)
+{
+    return 0x04000000u | static_cast<oid>(n);
+}
+constexpr oid led_oid(int n)
+{
+    return 0x05000000u | static_cast<oid>(n);
+}
+
+// The text of a NUL-terminated record field.
+template <std::size_t N> std::string text(const char (&field)[N])
+{
+    return std::string(field, strnlen(field, N));
+}
+
+// The "[module] " tag every message of the model's module starts with.
+inline std::string tag(const ModelFacts &model)
+{
+    return std::string("[") + model.module + "] ";
+}
+
+// The library's module log object.
+inline hux_log *module_log(const Library &lib, const ModelFacts &model)
+{
+    return static_cast<hux_log *>(lib.symbol(std::string("__hux_log_") + model.module + "__"));
+}
+
+// The library's runtime with its built-in datatypes registered (%{errno},
+// %{8bits}) for the life of the object, as the host registers them before
+// it uses a loaded driver library and gives them back before unloading it.
+class LibraryDatatypes
+{
+  public:
+    explicit LibraryDatatypes(const Library &lib)
+        : denit_(lib.fn<void (*)()>("hux_datatypes_denit"))
+    {
+        if (auto init = lib.fn<void (*)()>("hux_datatypes_init"))
+            init();
+    }
+    ~LibraryDatatypes()
+    {
+        if (denit_ != nullptr)
+            denit_();
+    }
+    LibraryDatatypes(const LibraryDatatypes &) = delete;
+    LibraryDatatypes &operator=(const LibraryDatatypes &) = delete;
+
+  private:
+    void (*denit_)();
 };
 
 } // namespace two_models

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "vexa/ledi.h"
 #include "vexa/records.h"
 
 namespace board_types
@@ -100,6 +101,53 @@ constexpr oid_header object_header(oid id, std::string_view description,
     return h;
 }
 
+// Template rows of the information records, as every model's tables
+// carry them (row 0 of each table is the empty record).
+constexpr fan_info_record fan_row(int n, std::string_view description)
+{
+    fan_info_record r{};
+    r.hdr = object_header(OID_MAKE(OID_TYPE_FAN, n), description);
+    r.status = STATUS_PRESENT;
+    return r;
+}
+
+// A power supply lists its fan as its child; status, caps, model and
+// serial are filled by the reading.
+constexpr psu_info_record psu_row(int n, std::string_view description, int fan)
+{
+    psu_info_record r{};
+    r.hdr = object_header(OID_MAKE(OID_TYPE_PSU, n), description, {OID_MAKE(OID_TYPE_FAN, fan)});
+    return r;
+}
+
+// caps: bit m for every mode m the LED can show.
+constexpr led_info_record led_row(int n, std::string_view description, uint32_t caps)
+{
+    led_info_record r{};
+    r.hdr = object_header(OID_MAKE(OID_TYPE_LED, n), description);
+    r.status = STATUS_PRESENT;
+    r.caps = caps;
+    return r;
+}
+
+// Thresholds in millidegrees Celsius.
+struct thresholds {
+    int32_t first, second, third;
+};
+
+constexpr thermal_info_record thermal_row(int n, std::string_view description, uint32_t status,
+                                          uint32_t caps, thresholds t)
+{
+    thermal_info_record r{};
+    r.hdr = object_header(OID_MAKE(OID_TYPE_THERMAL, n), description);
+    r.status = status;
+    r.caps = caps;
+    r.threshold_1 = t.first;
+    r.threshold_2 = t.second;
+    r.threshold_3 = t.third;
+    return r;
+}
+
 // Bit m of the mode word for every LED mode m.
 constexpr uint32_t led_modes(std::initializer_list<int> modes)
 {
@@ -107,6 +155,28 @@ constexpr uint32_t led_modes(std::initializer_list<int> modes)
     for (int m : modes)
         caps |= LED_MODE_CAP(m);
     return caps;
+}
+
+// An LED register table against the LED template rows: each LED's
+// capabilities are the modes of its pairs, every field value lies inside
+// its mask, and no entry uses more pairs than it has.
+template <std::size_t N>
+constexpr bool led_maps_match(const led_map_entry *maps, const std::array<led_info_record, N> &leds)
+{
+    for (std::size_t n = 1; n < N; ++n) {
+        const led_map_entry &e = maps[n];
+        if (e.count > LED_MAP_PAIRS_MAX)
+            return false;
+        uint32_t caps = 0;
+        for (uint32_t i = 0; i < e.count; ++i) {
+            caps |= LED_MODE_CAP(e.pairs[i].mode);
+            if ((e.pairs[i].value & ~e.mask) != 0)
+                return false;
+        }
+        if (caps != leds[n].caps)
+            return false;
+    }
+    return true;
 }
 
 } // namespace board_types

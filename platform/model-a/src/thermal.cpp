@@ -7,6 +7,7 @@
 
 #include "board/thermal.hpp"
 #include "objects.hpp"
+#include "thermal_reading.hpp"
 #include "vexa/file.h"
 #include "vexa/i2c.h"
 #include "vexa/status.h"
@@ -32,16 +33,7 @@ int sensor_chip_info_get(thermal_info_record *info)
 // A hardware-monitoring attribute: a vanished device is an absent sensor.
 int sys_thermal_info_get__(const char *path, thermal_info_record *info)
 {
-    int value = 0;
-    const int rv = vexa_file_read_int(&value, "%s", path);
-    if (rv == ST_MISSING) {
-        info->status &= ~STATUS_PRESENT;
-        return ST_OK;
-    }
-    if (rv < 0)
-        return rv;
-    info->temperature = value;
-    return ST_OK;
+    return platform::sysfs_temperature_get(info, "%s", path);
 }
 
 } // namespace
@@ -61,13 +53,12 @@ HUX_API int vexa_thermali_init(void)
 
 HUX_API int vexa_thermali_info_get(oid id, thermal_info_record *info)
 {
-    const int n = platform::object_number(id, board::thermal_count);
-    const board::thermal_source_row &source = board::thermal_sources[static_cast<std::size_t>(n)];
-    if (n == 0 || source.kind == board::thermal_source::none)
-        return ST_INVALID;
-    if (info == nullptr)
-        return ST_BAD_PARAM;
-    *info = board::thermals__[static_cast<std::size_t>(n)];
+    int status = ST_OK;
+    const board::thermal_source_row *row = platform::thermal_reading_start(
+        id, info, board::thermals__, board::thermal_sources, status);
+    if (row == nullptr)
+        return status;
+    const board::thermal_source_row &source = *row;
 
     switch (source.kind) {
     case board::thermal_source::cpu_cores: {

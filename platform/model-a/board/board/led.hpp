@@ -13,32 +13,20 @@
 namespace board
 {
 
-namespace detail
-{
-constexpr led_info_record led(int n, const char *description, uint32_t caps)
-{
-    led_info_record r{};
-    r.hdr = board_types::object_header(OID_MAKE(OID_TYPE_LED, n), description);
-    r.status = STATUS_PRESENT;
-    r.caps = caps;
-    return r;
-}
-} // namespace detail
-
 inline constexpr int led_count = 8;
 
 // clang-format off
 // caps: bit m for every mode m the LED can show.
 inline constexpr std::array<led_info_record, led_count + 1> leds__ = {{
     {},
-    detail::led(1, "Master", 0x00010001),
-    detail::led(2, "Health", 0x0003C000),
-    detail::led(3, "Power", 0x0001C001),
-    detail::led(4, "System Fan", 0x0001C001),
-    detail::led(5, "Locator", 0x000C0001),
-    detail::led(6, "Fan Tray 0", 0x00014001),
-    detail::led(7, "Fan Tray 1", 0x00014001),
-    detail::led(8, "Fan Tray 2", 0x00014001),
+    board_types::led_row(1, "Master", 0x00010001),
+    board_types::led_row(2, "Health", 0x0003C000),
+    board_types::led_row(3, "Power", 0x0001C001),
+    board_types::led_row(4, "System Fan", 0x0001C001),
+    board_types::led_row(5, "Locator", 0x000C0001),
+    board_types::led_row(6, "Fan Tray 0", 0x00014001),
+    board_types::led_row(7, "Fan Tray 1", 0x00014001),
+    board_types::led_row(8, "Fan Tray 2", 0x00014001),
 }};
 
 // vexa_ledi_init sets these, in this order.

@@ -29,20 +29,12 @@ namespace detail
 {
 constexpr thermal_info_record sensor(int n, const char *description)
 {
-    thermal_info_record r{};
-    r.hdr = board_types::object_header(OID_MAKE(OID_TYPE_THERMAL, n), description);
-    r.status = STATUS_PRESENT;
-    r.caps = THERMAL_CAPS_ALL;
-    r.threshold_1 = 45000;
-    r.threshold_2 = 55000;
-    r.threshold_3 = 60000;
-    return r;
+    return board_types::thermal_row(n, description, STATUS_PRESENT, THERMAL_CAPS_ALL,
+                                    {45000, 55000, 60000});
 }
 constexpr thermal_info_record unread(int n, const char *description)
 {
-    thermal_info_record r{};
-    r.hdr = board_types::object_header(OID_MAKE(OID_TYPE_THERMAL, n), description);
-    return r;
+    return board_types::thermal_row(n, description, 0, 0, {0, 0, 0});
 }
 } // namespace detail
 

@@ -2,14 +2,17 @@
  * Bit fields of model A's master-CPLD registers, each an enumeration with
  * its exported family. Values are the field's bits in place (not shifted
  * down); where two members share a value, the first is the one _name
- * gives. Despite their names, the fan-tray bits read 1 when the tray is
- * absent, a power supply's _PS bit when it is absent and its _PG bit when
- * its power is not good. The master LED is lit green when its bit is clear.
+ * gives. The fan-tray, fan-LED, locate-LED and stack-LED fields are those
+ * every tarn model shares (tarn/cpld_fields.h); the master, health and
+ * power LEDs and the power-supply status are model A's own. A power
+ * supply's _PS bit reads 1 when it is absent and its _PG bit when its power
+ * is not good. The master LED is lit green when its bit is clear.
  */
 #ifndef X86_64_TARN_M71_Q5_CPLD_FIELDS_H
 #define X86_64_TARN_M71_Q5_CPLD_FIELDS_H
 
 #include "hux/enum.h"
+#include "tarn/cpld_fields.h"
 
 HUX_BEGIN_DECLS
 
@@ -28,13 +31,6 @@ HUX_BEGIN_DECLS
     X(MASTER_HEALTH_LED_STATE_BLINKING_AMBER, "BLINKING_AMBER", 0x06, "None")                      \
     X(MASTER_HEALTH_LED_STATE_MASK, "MASK", 0x06, "None")
 
-/* LED_CONTROL (0x07), mask 0x18: LED "LOCATE". */
-#define MASTER_LOCATE_LED_STATE_ENTRIES(X)                                                         \
-    X(MASTER_LOCATE_LED_STATE_OFF, "OFF", 0x00, "None")                                            \
-    X(MASTER_LOCATE_LED_STATE_BLINKING_BLUE, "BLINKING_BLUE", 0x08, "None")                        \
-    X(MASTER_LOCATE_LED_STATE_SOLID_BLUE, "SOLID_BLUE", 0x10, "None")                              \
-    X(MASTER_LOCATE_LED_STATE_MASK, "MASK", 0x18, "None")
-
 /* LED_CONTROL (0x07), mask 0x60: LED "POWER". */
 #define MASTER_POWER_LED_STATE_ENTRIES(X)                                                          \
     X(MASTER_POWER_LED_STATE_OFF, "OFF", 0x00, "None")                                             \
@@ -42,44 +38,6 @@ HUX_BEGIN_DECLS
     X(MASTER_POWER_LED_STATE_BLINKING_AMBER, "BLINKING_AMBER", 0x40, "None")                       \
     X(MASTER_POWER_LED_STATE_SOLID_GREEN, "SOLID_GREEN", 0x60, "None")                             \
     X(MASTER_POWER_LED_STATE_MASK, "MASK", 0x60, "None")
-
-/* FAN_STATUS_1 (0x08), mask 0x03: LED "FAN0". */
-#define MASTER_FAN0_LED_STATE_ENTRIES(X)                                                           \
-    X(MASTER_FAN0_LED_STATE_OFF, "OFF", 0x00, "None")                                              \
-    X(MASTER_FAN0_LED_STATE_SOLID_GREEN, "SOLID_GREEN", 0x01, "None")                              \
-    X(MASTER_FAN0_LED_STATE_SOLID_YELLOW, "SOLID_YELLOW", 0x02, "None")                            \
-    X(MASTER_FAN0_LED_STATE_MASK, "MASK", 0x03, "None")
-
-/* FAN_STATUS_1 (0x08), mask 0x0C: LED "FAN1". */
-#define MASTER_FAN1_LED_STATE_ENTRIES(X)                                                           \
-    X(MASTER_FAN1_LED_STATE_OFF, "OFF", 0x00, "None")                                              \
-    X(MASTER_FAN1_LED_STATE_SOLID_GREEN, "SOLID_GREEN", 0x04, "None")                              \
-    X(MASTER_FAN1_LED_STATE_SOLID_YELLOW, "SOLID_YELLOW", 0x08, "None")                            \
-    X(MASTER_FAN1_LED_STATE_MASK, "MASK", 0x0C, "None")
-
-/* FAN_STATUS_1 (0x08), mask 0x30: LED "FAN2". */
-#define MASTER_FAN2_LED_STATE_ENTRIES(X)                                                           \
-    X(MASTER_FAN2_LED_STATE_OFF, "OFF", 0x00, "None")                                              \
-    X(MASTER_FAN2_LED_STATE_SOLID_GREEN, "SOLID_GREEN", 0x10, "None")                              \
-    X(MASTER_FAN2_LED_STATE_SOLID_YELLOW, "SOLID_YELLOW", 0x20, "None")                            \
-    X(MASTER_FAN2_LED_STATE_MASK, "MASK", 0x30, "None")
-
-/* FAN_STATUS_1 (0x08): presence of fan trays 1 and 0 (set: absent). */
-#define MASTER_FAN_STATUS_1_ENTRIES(X)                                                             \
-    X(MASTER_FAN_STATUS_1_FAN_TRAY1_PRESENT, "FAN_TRAY1_PRESENT", 0x80, "None")                    \
-    X(MASTER_FAN_STATUS_1_FAN_TRAY0_PRESENT, "FAN_TRAY0_PRESENT", 0x40, "None")
-
-/* FAN_STATUS_2 (0x09), mask 0x18: LED "FAN". */
-#define MASTER_FAN_LED_STATE_ENTRIES(X)                                                            \
-    X(MASTER_FAN_LED_STATE_OFF, "OFF", 0x00, "None")                                               \
-    X(MASTER_FAN_LED_STATE_SOLID_YELLOW, "SOLID_YELLOW", 0x08, "None")                             \
-    X(MASTER_FAN_LED_STATE_SOLID_GREEN, "SOLID_GREEN", 0x10, "None")                               \
-    X(MASTER_FAN_LED_STATE_BLINKING_YELLOW, "BLINKING_YELLOW", 0x18, "None")                       \
-    X(MASTER_FAN_LED_STATE_MASK, "MASK", 0x18, "None")
-
-/* FAN_STATUS_2 (0x09): presence of fan tray 2 (set: absent). */
-#define MASTER_FAN_STATUS_2_ENTRIES(X)                                                             \
-    X(MASTER_FAN_STATUS_2_FAN_TRAY2_PRESENT, "FAN_TRAY2_PRESENT", 0x01, "None")
 
 /* POWER_SUPPLY_STATUS (0x03), one bit each: supply 1 in the upper four
  * bits, supply 2 in the lower four. */
@@ -92,12 +50,6 @@ HUX_BEGIN_DECLS
     X(MASTER_POWER_SUPPLY_STATUS_PS2_PG, "PS2_PG", 0x04, "None")                                   \
     X(MASTER_POWER_SUPPLY_STATUS_PS2_INT, "PS2_INT", 0x02, "None")                                 \
     X(MASTER_POWER_SUPPLY_STATUS_PS2_ON, "PS2_ON", 0x01, "None")
-
-/* STACK_LED_CONTROL (0x0F), one bit each. */
-#define MASTER_STACK_LED_STATE_ENTRIES(X)                                                          \
-    X(MASTER_STACK_LED_STATE_BLINKING, "BLINKING", 0x40, "None")                                   \
-    X(MASTER_STACK_LED_STATE_ON, "ON", 0x20, "None")                                               \
-    X(MASTER_STACK_LED_STATE_DOT, "DOT", 0x10, "None")
 /* clang-format on */
 
 HUX_ENUM_DECLARE(master_master_led_state, MASTER_MASTER_LED_STATE_ENTRIES);

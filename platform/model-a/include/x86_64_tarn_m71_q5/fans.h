@@ -1,25 +1,11 @@
 /*
- * Fan tables of the model-A library: the template rows of the eight fans
- * (six chassis fans in three trays, one fan in each power supply), the
- * sysfs names of the chassis fans' controllers and the trays' FRU EEPROM
- * devices. Indexed by fan number (row 0 empty) and by tray index 0..2.
+ * Fan tables of the model-A library (tarn/fans.h): the fans' template rows,
+ * the chassis fans' controllers on bus 3 ("3-002a", "3-0029") and the
+ * trays' FRU EEPROMs ("3-0053", "3-0052", "3-0051").
  */
 #ifndef X86_64_TARN_M71_Q5_FANS_H
 #define X86_64_TARN_M71_Q5_FANS_H
 
-#include "hux/api.h"
-#include "vexa/fani.h"
-#include "vexa/records.h"
-
-HUX_BEGIN_DECLS
-
-/* Fans 0..8. */
-HUX_API extern const fan_info_record fans__[];
-/* Chassis fans 0..6, under /sys/bus/i2c/devices. */
-HUX_API extern const sys_fan_device_record sys_fan_devices__[];
-/* Fan trays 0..2: the device whose "eeprom" attribute is the tray's FRU. */
-HUX_API extern const char *const sys_fan_fru_devices__[];
-
-HUX_END_DECLS
+#include "tarn/fans.h"
 
 #endif

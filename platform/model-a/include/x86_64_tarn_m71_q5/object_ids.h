@@ -2,34 +2,19 @@
  * The chassis objects of model A by number (<kind>_id: 1, 2, ...) and by
  * object identifier (<kind>_oid: type in the top 8 bits, number below),
  * each an enumeration with its exported family (<enum>_map, _desc_map,
- * _name, _value, _desc, _valid). One list per kind of object generates both
- * enumerations, so that their names and order cannot drift apart.
+ * _name, _value, _desc, _valid). The fans and power supplies are those
+ * every tarn model has (tarn/object_ids.h); the LEDs and thermal sensors are
+ * model A's own, one list per kind generating both of its enumerations.
  */
 #ifndef X86_64_TARN_M71_Q5_OBJECT_IDS_H
 #define X86_64_TARN_M71_Q5_OBJECT_IDS_H
 
 #include "hux/enum.h"
-#include "vexa/records.h"
+#include "tarn/object_ids.h"
 
 HUX_BEGIN_DECLS
 
-/* One object of a list below as a row of the _id or the _oid enumeration. */
-#define X86_64_TARN_M71_Q5_ID_ROW__(X, kind, member, number)                                       \
-    X(kind##_ID_##member, #member, number, "None")
-#define X86_64_TARN_M71_Q5_OID_ROW__(X, kind, member, number)                                      \
-    X(kind##_OID_##member, #member, OID_MAKE(OID_TYPE_##kind, number), "None")
-
 /* clang-format off */
-#define X86_64_TARN_M71_Q5_FANS__(ROW, X)                                                          \
-    ROW(X, FAN, TRAY0_FAN1, 1)                                                                     \
-    ROW(X, FAN, TRAY0_FAN2, 2)                                                                     \
-    ROW(X, FAN, TRAY1_FAN1, 3)                                                                     \
-    ROW(X, FAN, TRAY1_FAN2, 4)                                                                     \
-    ROW(X, FAN, TRAY2_FAN1, 5)                                                                     \
-    ROW(X, FAN, TRAY2_FAN2, 6)                                                                     \
-    ROW(X, FAN, PSU0, 7)                                                                           \
-    ROW(X, FAN, PSU1, 8)
-
 #define X86_64_TARN_M71_Q5_LEDS__(ROW, X)                                                          \
     ROW(X, LED, MASTER, 1)                                                                         \
     ROW(X, LED, HEALTH, 2)                                                                         \
@@ -39,10 +24,6 @@ HUX_BEGIN_DECLS
     ROW(X, LED, FAN0, 6)                                                                           \
     ROW(X, LED, FAN1, 7)                                                                           \
     ROW(X, LED, FAN2, 8)
-
-#define X86_64_TARN_M71_Q5_PSUS__(ROW, X)                                                          \
-    ROW(X, PSU, PSU0, 1)                                                                           \
-    ROW(X, PSU, PSU1, 2)
 
 #define X86_64_TARN_M71_Q5_THERMALS__(ROW, X)                                                      \
     ROW(X, THERMAL, CPU_CORE, 1)                                                                   \
@@ -55,14 +36,10 @@ HUX_BEGIN_DECLS
     ROW(X, THERMAL, PSU1, 8)
 /* clang-format on */
 
-#define FAN_ID_ENTRIES(X) X86_64_TARN_M71_Q5_FANS__(X86_64_TARN_M71_Q5_ID_ROW__, X)
-#define FAN_OID_ENTRIES(X) X86_64_TARN_M71_Q5_FANS__(X86_64_TARN_M71_Q5_OID_ROW__, X)
-#define LED_ID_ENTRIES(X) X86_64_TARN_M71_Q5_LEDS__(X86_64_TARN_M71_Q5_ID_ROW__, X)
-#define LED_OID_ENTRIES(X) X86_64_TARN_M71_Q5_LEDS__(X86_64_TARN_M71_Q5_OID_ROW__, X)
-#define PSU_ID_ENTRIES(X) X86_64_TARN_M71_Q5_PSUS__(X86_64_TARN_M71_Q5_ID_ROW__, X)
-#define PSU_OID_ENTRIES(X) X86_64_TARN_M71_Q5_PSUS__(X86_64_TARN_M71_Q5_OID_ROW__, X)
-#define THERMAL_ID_ENTRIES(X) X86_64_TARN_M71_Q5_THERMALS__(X86_64_TARN_M71_Q5_ID_ROW__, X)
-#define THERMAL_OID_ENTRIES(X) X86_64_TARN_M71_Q5_THERMALS__(X86_64_TARN_M71_Q5_OID_ROW__, X)
+#define LED_ID_ENTRIES(X) X86_64_TARN_M71_Q5_LEDS__(TARN_ID_ROW__, X)
+#define LED_OID_ENTRIES(X) X86_64_TARN_M71_Q5_LEDS__(TARN_OID_ROW__, X)
+#define THERMAL_ID_ENTRIES(X) X86_64_TARN_M71_Q5_THERMALS__(TARN_ID_ROW__, X)
+#define THERMAL_OID_ENTRIES(X) X86_64_TARN_M71_Q5_THERMALS__(TARN_OID_ROW__, X)
 
 HUX_ENUM_DECLARE(fan_id, FAN_ID_ENTRIES);
 HUX_ENUM_DECLARE(fan_oid, FAN_OID_ENTRIES);

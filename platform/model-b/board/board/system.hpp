@@ -1,11 +1,13 @@
-// Model B's system interface: the top-level object list and the CPLD
-// writes of the start-up.
+// Model B's system interface: the top-level object list, the CPLD writes
+// of the start-up, the system EEPROM and the registers behind the CPLD
+// versions text.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "board/cpld.hpp"
+#include "board_types.hpp"
 #include "vexa/cpld.h"
 #include "vexa/records.h"
 #include "x86_64_tarn_m73_q6/config.h"
@@ -59,5 +61,17 @@ inline constexpr std::array<cpld_setting, 8> startup_writes = {{
     {slave_cpld_write,  SLAVE_CPLD_REG_QSFP_LP_MODE_CONTROL_9_16,   lp_mode_at_start},
 }};
 // clang-format on
+
+// The system IDPROM: 256 bytes of ONIE TlvInfo at bus 10, address 0x53,
+// read one byte-data transaction per byte.
+inline constexpr board_types::i2c_location system_eeprom = {10, 0x53};
+inline constexpr int system_eeprom_size = 256;
+inline constexpr auto system_eeprom_read = board_types::eeprom_read::bytewise;
+
+// The revision registers of the system, master and slave CPLD, in the order
+// of the versions text; the slave CPLD's is its last register, 0x0A.
+inline constexpr int sys_cpld_revision_reg = SYS_CPLD_REG_BOARD_REVISION;
+inline constexpr int master_cpld_revision_reg = MASTER_CPLD_REG_BOARD_REVISION;
+inline constexpr int slave_cpld_revision_reg = SLAVE_CPLD_REG_BOARD_REVISION;
 
 } // namespace board

@@ -2,9 +2,11 @@
 // compare with the traffic it expects, written from the hardware
 // description: "2/32 rd 0c" (byte-data read of register 0x0c at address
 // 0x32 on bus 2), "2/32 wr 0a 3f", "4/50 blk 20 x32" (I2C block read at
-// 0x20, 32 bytes received), "5/50 rdw 16", "5/50 wrw 16 ef be"; a failed
-// transaction ends in " failed". Also small helpers that the chassis tests
-// share: joining line lists, test names of parameter rows, port ranges.
+// 0x20, 32 bytes received), "5/50 rdw 16", "5/50 wrw 16 ef be"; a
+// transaction with packet error checking ends in " pec", a failed one in
+// " failed". Also small helpers that the chassis tests share: the reads of
+// a whole EEPROM, joining line lists, test names of parameter rows, port
+// ranges.
 // Programs that use it link vexa_sim.
 #pragma once
 
@@ -56,6 +58,8 @@ inline std::string bus_line(const vexa::sim::Transaction &t)
     if (t.kind == Kind::byte_data_write || t.kind == Kind::word_data_write)
         for (uint8_t b : t.data)
             line += " " + hex2(b);
+    if (t.pec)
+        line += " pec";
     if (t.result != 0)
         line += " failed";
     return line;
@@ -66,6 +70,26 @@ inline std::vector<std::string> bus_lines(const std::vector<vexa::sim::Transacti
     std::vector<std::string> lines;
     for (const auto &t : log)
         lines.push_back(bus_line(t));
+    return lines;
+}
+
+// The lines of reading `size` bytes of an EEPROM from offset 0: one
+// byte-data read per byte ("10/53 rd 00" ... "10/53 rd ff"), or I2C block
+// reads of 32 bytes ("2/53 blk 00 x32", "2/53 blk 20 x32", ...).
+inline std::vector<std::string> eeprom_byte_reads(int bus, int address, int size = 256)
+{
+    std::vector<std::string> lines;
+    for (int offset = 0; offset < size; ++offset)
+        lines.push_back(std::to_string(bus) + "/" + hex2(address) + " rd " + hex2(offset));
+    return lines;
+}
+
+inline std::vector<std::string> eeprom_block_reads(int bus, int address, int size = 256)
+{
+    std::vector<std::string> lines;
+    for (int offset = 0; offset < size; offset += 32)
+        lines.push_back(std::to_string(bus) + "/" + hex2(address) + " blk " + hex2(offset) + " x" +
+                        std::to_string(size - offset < 32 ? size - offset : 32));
     return lines;
 }
 

@@ -1,14 +1,14 @@
-// Management passes from two threads at once, as a core that schedules
-// them on timers of their own may run them: the passes keep no lock, and
-// the level kept between passes is shared by both.
+// Management passes of both driver libraries from several threads at once,
+// as a core that schedules them on timers of their own may run them: the
+// passes keep no lock, and the level kept between passes is shared by all.
+#include "two_models_manage.hpp"
+
 #include <atomic>
 #include <mutex>
 #include <thread>
 
-#include "manage_fixture.hpp"
-
-using namespace model_a_test;
-
+namespace two_models
+{
 namespace
 {
 
@@ -24,13 +24,18 @@ struct LockedLines {
     std::vector<std::string> lines;
 };
 
-TEST_F(ManageTest, ConcurrentPassesEachSetAWholeLevel)
+TEST_P(ManageTest, ConcurrentPassesEachSetAWholeLevel)
 {
-    set_board_temperatures(30000, 52000, 41000);
+    set_watched({30000, 52000, 41000, 20000});
+    // The supplies' FRU EEPROMs do not answer: a status-LED pass then reads
+    // a handful of registers, on model B as on model A, and the passes
+    // overlap as much as they can.
+    chassis->set_not_answering(model().psu_bus, 0x51);
+    chassis->set_not_answering(model().psu_bus, 0x50);
     LockedLines messages;
-    auto *module_log = static_cast<hux_log *>(driver->symbol("__hux_log_x86_64_tarn_m71_q5__"));
-    module_log->logf = &LockedLines::sink; // the fixture's capture puts it back
-    module_log->logf_cookie = &messages;
+    hux_log *log_object = module_log(lib(), model());
+    log_object->logf = &LockedLines::sink; // the fixture's capture puts it back
+    log_object->logf_cookie = &messages;
     constexpr int passes = 10;
     std::atomic<int> failures{0};
     auto run = [&](int (*pass)()) {
@@ -52,9 +57,15 @@ TEST_F(ManageTest, ConcurrentPassesEachSetAWholeLevel)
     // before the other stored it announces it too.
     ASSERT_FALSE(messages.lines.empty());
     for (const std::string &line : messages.lines)
-        EXPECT_EQ(line, "[x86_64_tarn_m71_q5] Moving to thermal level 2 (max=52000)\n");
+        EXPECT_EQ(line, tag(model()) + "Moving to thermal level 2 (max=52000)\n");
     EXPECT_LE(messages.lines.size(), 2u);
-    EXPECT_EQ(chassis->master_cpld().get(0x07) & 0x66, 0x62) << "power and health LEDs green";
+    EXPECT_EQ(led_mode(manage().power_led), LED_MODE_GREEN);
+    EXPECT_EQ(led_mode(manage().fan_led), LED_MODE_GREEN);
+    for (int led : {6, 7, 8})
+        EXPECT_EQ(led_mode(led), LED_MODE_GREEN) << led;
 }
 
+INSTANTIATE_TEST_SUITE_P(Models, ManageTest, ::testing::Values(Model::a, Model::b), model_label);
+
 } // namespace
+} // namespace two_models
