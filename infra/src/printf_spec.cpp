@@ -1,0 +1,328 @@
+// Reading conversion specifications, and formatting integers, characters and
+// strings as the C library's printf does.
+
+#include "printf_spec.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace hux::detail
+{
+namespace
+{
+
+// Widths and precisions beyond this are left to the C library.
+constexpr long simple_limit = 4096;
+constexpr long number_saturation = 1000000000;
+
+bool is_digit__(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Past "N$" at p when p starts one, else p itself.
+const char *past_argument_number__(const char *p, bool *found)
+{
+    const char *d = p;
+    while (is_digit__(*d))
+        d++;
+    if (d != p && *d == '$') {
+        *found = true;
+        return d + 1;
+    }
+    return p;
+}
+
+long read_number__(const char *&p)
+{
+    long n = 0;
+    for (; is_digit__(*p); p++)
+        n = n >= number_saturation ? n : n * 10 + (*p - '0');
+    return n;
+}
+
+length_modifier read_length__(const char *&p)
+{
+    switch (*p) {
+    case 'h':
+        if (p[1] == 'h') {
+            p += 2;
+            return length_modifier::hh;
+        }
+        p++;
+        return length_modifier::h;
+    case 'l':
+        if (p[1] == 'l') {
+            p += 2;
+            return length_modifier::ll;
+        }
+        p++;
+        return length_modifier::l;
+    case 'L':
+    case 'q':
+        p++;
+        return length_modifier::ll;
+    case 'j':
+        p++;
+        return length_modifier::j;
+    case 'z':
+    case 'Z':
+        p++;
+        return length_modifier::z;
+    case 't':
+        p++;
+        return length_modifier::t;
+    default:
+        return length_modifier::none;
+    }
+}
+
+// The value of a signed conversion, converted to the type its length
+// modifier names.
+long long signed_argument__(length_modifier length, va_list *args)
+{
+    switch (length) {
+    case length_modifier::hh:
+        return static_cast<signed char>(va_arg(*args, int));
+    case length_modifier::h:
+        return static_cast<short>(va_arg(*args, int));
+    case length_modifier::none:
+        return va_arg(*args, int);
+    case length_modifier::l:
+        return va_arg(*args, long);
+    case length_modifier::ll:
+        return va_arg(*args, long long);
+    case length_modifier::j:
+        return va_arg(*args, intmax_t);
+    case length_modifier::z:
+        return static_cast<long long>(va_arg(*args, size_t));
+    case length_modifier::t:
+        return va_arg(*args, ptrdiff_t);
+    }
+    return 0;
+}
+
+unsigned long long unsigned_argument__(length_modifier length, va_list *args)
+{
+    switch (length) {
+    case length_modifier::hh:
+        return static_cast<unsigned char>(va_arg(*args, unsigned));
+    case length_modifier::h:
+        return static_cast<unsigned short>(va_arg(*args, unsigned));
+    case length_modifier::none:
+        return va_arg(*args, unsigned);
+    case length_modifier::l:
+        return va_arg(*args, unsigned long);
+    case length_modifier::ll:
+        return va_arg(*args, unsigned long long);
+    case length_modifier::j:
+        return va_arg(*args, uintmax_t);
+    case length_modifier::z:
+        return va_arg(*args, size_t);
+    case length_modifier::t:
+        return static_cast<unsigned long long>(va_arg(*args, ptrdiff_t));
+    }
+    return 0;
+}
+
+// Text being formatted into the caller's bytes; overflow is remembered.
+struct out__ {
+    char *at;
+    size_t room;
+    size_t used = 0;
+    bool overflow = false;
+
+    void put(char c, size_t n = 1)
+    {
+        if (n > room - used) {
+            overflow = true;
+            return;
+        }
+        std::memset(at + used, c, n);
+        used += n;
+    }
+    void put(const char *text, size_t n)
+    {
+        if (n > room - used) {
+            overflow = true;
+            return;
+        }
+        std::memcpy(at + used, text, n);
+        used += n;
+    }
+};
+
+// Sign or prefix, zeros up to the precision and the width, digits, and the
+// padding, as the standard lays them out for the integer conversions.
+void put_integer__(out__ &out, const conversion_spec &spec, long width, bool left,
+                   bool has_precision, long precision, char conversion,
+                   unsigned long long magnitude, bool negative)
+{
+    char digits[32];
+    size_t n = 0;
+    const unsigned base = conversion == 'o' ? 8 : conversion == 'x' || conversion == 'X' ? 16 : 10;
+    const char *alphabet = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+    for (unsigned long long v = magnitude; v != 0; v /= base)
+        digits[n++] = alphabet[v % base];
+    if (!has_precision)
+        precision = 1;
+    auto zeros = static_cast<size_t>(precision) > n ? static_cast<size_t>(precision) - n : 0;
+    if (conversion == 'o' && spec.alternate && zeros == 0 && (n == 0 || digits[n - 1] != '0'))
+        zeros = 1; // the first digit of an alternate octal number is 0
+    char prefix[2];
+    size_t prefix_length = 0;
+    if (conversion == 'd' || conversion == 'i') {
+        if (negative)
+            prefix[prefix_length++] = '-';
+        else if (spec.plus)
+            prefix[prefix_length++] = '+';
+        else if (spec.space)
+            prefix[prefix_length++] = ' ';
+    } else if ((conversion == 'x' || conversion == 'X') && spec.alternate && magnitude != 0) {
+        prefix[prefix_length++] = '0';
+        prefix[prefix_length++] = conversion;
+    }
+    const size_t body = prefix_length + zeros + n;
+    const size_t pad = static_cast<size_t>(width) > body ? static_cast<size_t>(width) - body : 0;
+    const bool zero_pad = spec.zero && !left && !has_precision;
+    if (!left && !zero_pad)
+        out.put(' ', pad);
+    out.put(prefix, prefix_length);
+    if (zero_pad)
+        out.put('0', pad);
+    out.put('0', zeros);
+    for (size_t i = n; i > 0; i--)
+        out.put(digits[i - 1]);
+    if (left)
+        out.put(' ', pad);
+}
+
+} // namespace
+
+conversion_spec read_spec(const char *p)
+{
+    conversion_spec spec = {};
+    p = past_argument_number__(p, &spec.argument_number);
+    for (;; p++) {
+        if (*p == '-')
+            spec.left = true;
+        else if (*p == '+')
+            spec.plus = true;
+        else if (*p == ' ')
+            spec.space = true;
+        else if (*p == '#')
+            spec.alternate = true;
+        else if (*p == '0')
+            spec.zero = true;
+        else if (*p == '\'' || *p == 'I')
+            spec.other_flag = true;
+        else
+            break;
+    }
+    if (*p == '*') {
+        spec.width_star = true;
+        p = past_argument_number__(p + 1, &spec.argument_number);
+    } else {
+        spec.width = read_number__(p);
+    }
+    if (*p == '.') {
+        p++;
+        spec.has_precision = true;
+        if (*p == '*') {
+            spec.precision_star = true;
+            p = past_argument_number__(p + 1, &spec.argument_number);
+        } else {
+            spec.precision = read_number__(p);
+        }
+    }
+    spec.length = read_length__(p);
+    spec.conversion = p;
+    return spec;
+}
+
+int format_simple(const conversion_spec &spec, va_list *args, char *out, size_t capacity)
+{
+    const char conversion = *spec.conversion;
+    if (conversion == '%' && !spec.argument_number && !spec.left && !spec.plus && !spec.space &&
+        !spec.alternate && !spec.zero && !spec.other_flag && !spec.width_star &&
+        !spec.has_precision && spec.width == 0 && spec.length == length_modifier::none &&
+        capacity > 0) {
+        *out = '%';
+        return 1;
+    }
+    if (spec.argument_number || spec.other_flag || conversion == '\0' ||
+        std::strchr("diouxXcs", conversion) == nullptr ||
+        ((conversion == 'c' || conversion == 's') && spec.length != length_modifier::none))
+        return -1;
+    if (spec.width > simple_limit || spec.precision > simple_limit)
+        return -1;
+
+    va_list copy;
+    va_copy(copy, *args);
+    long width = spec.width;
+    bool left = spec.left;
+    if (spec.width_star) {
+        const int w = va_arg(copy, int);
+        if (w < -simple_limit || w > simple_limit) {
+            va_end(copy);
+            return -1;
+        }
+        left = left || w < 0;
+        width = w < 0 ? -static_cast<long>(w) : w;
+    }
+    bool has_precision = spec.has_precision;
+    long precision = spec.precision;
+    if (spec.precision_star) {
+        const int p = va_arg(copy, int);
+        if (p > simple_limit) {
+            va_end(copy);
+            return -1;
+        }
+        // A negative precision counts as none.
+        has_precision = p >= 0;
+        precision = p < 0 ? 0 : p;
+    }
+
+    out__ text{out, capacity};
+    if (conversion == 'd' || conversion == 'i') {
+        const long long v = signed_argument__(spec.length, &copy);
+        const unsigned long long magnitude =
+            v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        put_integer__(text, spec, width, left, has_precision, precision, conversion, magnitude,
+                      v < 0);
+    } else if (conversion == 'c' || conversion == 's') {
+        char c = 0;
+        const char *s = &c;
+        size_t n = 1;
+        if (conversion == 'c') {
+            c = static_cast<char>(static_cast<unsigned char>(va_arg(copy, int)));
+        } else {
+            s = va_arg(copy, const char *);
+            if (s == nullptr) {
+                // The C library's own text for a null string.
+                va_end(copy);
+                return -1;
+            }
+            n = has_precision ? strnlen(s, static_cast<size_t>(precision)) : std::strlen(s);
+        }
+        const size_t pad = static_cast<size_t>(width) > n ? static_cast<size_t>(width) - n : 0;
+        if (!left)
+            text.put(' ', pad);
+        text.put(s, n);
+        if (left)
+            text.put(' ', pad);
+    } else {
+        put_integer__(text, spec, width, left, has_precision, precision, conversion,
+                      unsigned_argument__(spec.length, &copy), false);
+    }
+    if (text.overflow) {
+        va_end(copy);
+        return -1;
+    }
+    va_end(*args);
+    va_copy(*args, copy);
+    va_end(copy);
+    return static_cast<int>(text.used);
+}
+
+} // namespace hux::detail
