@@ -144,7 +144,7 @@ void pull_format_argument__(const char *part, va_list *args)
 struct engine__ {
     hux_pvs *pvs;
     va_list args;
-    char *pending; // as long as the format plus one byte
+    char *pending; // as long as the format plus two bytes
     size_t length;
     size_t spec_at; // where the pending part's first conversion starts
     int total;
@@ -154,7 +154,14 @@ struct engine__ {
         length = 0;
         pending[0] = '\0';
     }
-    void terminate() { pending[length] = '\0'; }
+    // Two NULs: the sanitizers' reading of a format that ends inside a
+    // conversion looks at the byte after the end, where an earlier, longer
+    // part may have left text.
+    void terminate()
+    {
+        pending[length] = '\0';
+        pending[length + 1] = '\0';
+    }
     // The pending text is literal text and "%s": prints it with text in
     // place of the value. A buffer stream takes the two texts as they are.
     void print_with(const char *text)
@@ -327,9 +334,9 @@ HUX_API int hux_vprintf(hux_pvs *pvs, const char *format, va_list args)
     engine__ e;
     e.pvs = pvs;
     va_copy(e.args, args);
-    e.pending = format_length < sizeof(on_stack)
+    e.pending = format_length + 2 <= sizeof(on_stack)
                     ? on_stack
-                    : static_cast<char *>(hux_zmalloc(format_length + 1));
+                    : static_cast<char *>(hux_zmalloc(format_length + 2));
     e.length = 0;
     e.spec_at = 0;
     e.total = 0;
