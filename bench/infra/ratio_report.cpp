@@ -3,6 +3,7 @@
 #include "ratio_report.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 #include "alloc_count.h"
 
@@ -15,13 +16,22 @@ void report_allocations(benchmark::State &state, uint64_t start)
                                                   benchmark::Counter::kAvgIterations);
 }
 
+RatioReporter::RatioReporter()
+    : ConsoleReporter(isatty(STDOUT_FILENO) == 1 ? OO_ColorTabular : OO_Tabular)
+{
+}
+
 void RatioReporter::ReportRuns(const std::vector<Run> &runs)
 {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &run : runs) {
-        if (run.run_type != Run::RT_Iteration || run.error_occurred)
+        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+        if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred)
             continue;
-        const std::string name = run.benchmark_name();
+        // The name of a run without the "_median" of its aggregate.
+        std::string name = run.benchmark_name();
+        if (median && name.size() > 7 && name.compare(name.size() - 7, 7, "_median") == 0)
+            name.resize(name.size() - 7);
         const size_t slash = name.rfind('/');
         if (slash == std::string::npos)
             continue;
@@ -30,8 +40,11 @@ void RatioReporter::ReportRuns(const std::vector<Run> &runs)
         auto allocs = run.counters.find("allocs");
         if (cases_.find(key) == cases_.end())
             order_.push_back(key);
-        cases_[key][side] = {run.GetAdjustedCPUTime(),
-                             allocs != run.counters.end() ? allocs->second.value : 0.0};
+        auto &figures = cases_[key][side];
+        if (figures.median && !median)
+            continue;
+        figures = {run.GetAdjustedCPUTime(),
+                   allocs != run.counters.end() ? allocs->second.value : 0.0, median};
     }
 }
 

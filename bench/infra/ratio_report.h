@@ -1,7 +1,7 @@
 // Console output of a benchmark run followed by the ratios of paired
 // benchmarks: a benchmark named ".../hux" is set against its sibling with
 // any other last name part (".../vsnprintf", ".../snprintf_fputs"), measured
-// in the same run.
+// in the same run. With repetitions the medians are compared.
 #ifndef BENCH_INFRA_RATIO_REPORT_H
 #define BENCH_INFRA_RATIO_REPORT_H
 
@@ -20,6 +20,8 @@ void report_allocations(benchmark::State &state, uint64_t start);
 class RatioReporter : public benchmark::ConsoleReporter
 {
   public:
+    // Coloured on a terminal only.
+    RatioReporter();
     void ReportRuns(const std::vector<Run> &runs) override;
     void Finalize() override;
 
@@ -27,6 +29,7 @@ class RatioReporter : public benchmark::ConsoleReporter
     struct measured {
         double ns;
         double allocs;
+        bool median;
     };
     std::map<std::string, std::map<std::string, measured>> cases_; // case -> side -> figures
     std::vector<std::string> order_;

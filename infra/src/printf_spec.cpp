@@ -132,13 +132,14 @@ struct out__ {
     size_t used = 0;
     bool overflow = false;
 
-    void put(char c, size_t n = 1)
+    void put(char c, size_t n)
     {
         if (n > room - used) {
             overflow = true;
             return;
         }
-        std::memset(at + used, c, n);
+        for (size_t i = 0; i < n; i++)
+            at[used + i] = c;
         used += n;
     }
     void put(const char *text, size_t n)
@@ -147,10 +148,22 @@ struct out__ {
             overflow = true;
             return;
         }
-        std::memcpy(at + used, text, n);
+        for (size_t i = 0; i < n; i++)
+            at[used + i] = text[i];
         used += n;
     }
 };
+
+// The digits of v in a base, written backwards ending at end; returns where
+// they start (no digit for 0).
+template <unsigned base> char *digits_of__(unsigned long long v, char *end, const char *alphabet)
+{
+    while (v != 0) {
+        *--end = alphabet[v % base];
+        v /= base;
+    }
+    return end;
+}
 
 // Sign or prefix, zeros up to the precision and the width, digits, and the
 // padding, as the standard lays them out for the integer conversions.
@@ -159,15 +172,21 @@ void put_integer__(out__ &out, const conversion_spec &spec, long width, bool lef
                    unsigned long long magnitude, bool negative)
 {
     char digits[32];
-    size_t n = 0;
-    const unsigned base = conversion == 'o' ? 8 : conversion == 'x' || conversion == 'X' ? 16 : 10;
-    const char *alphabet = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-    for (unsigned long long v = magnitude; v != 0; v /= base)
-        digits[n++] = alphabet[v % base];
+    char *end = digits + sizeof(digits);
+    char *first = end;
+    if (conversion == 'o')
+        first = digits_of__<8>(magnitude, end, "01234567");
+    else if (conversion == 'x')
+        first = digits_of__<16>(magnitude, end, "0123456789abcdef");
+    else if (conversion == 'X')
+        first = digits_of__<16>(magnitude, end, "0123456789ABCDEF");
+    else
+        first = digits_of__<10>(magnitude, end, "0123456789");
+    const auto n = static_cast<size_t>(end - first);
     if (!has_precision)
         precision = 1;
     auto zeros = static_cast<size_t>(precision) > n ? static_cast<size_t>(precision) - n : 0;
-    if (conversion == 'o' && spec.alternate && zeros == 0 && (n == 0 || digits[n - 1] != '0'))
+    if (conversion == 'o' && spec.alternate && zeros == 0 && (n == 0 || *first != '0'))
         zeros = 1; // the first digit of an alternate octal number is 0
     char prefix[2];
     size_t prefix_length = 0;
@@ -191,8 +210,7 @@ void put_integer__(out__ &out, const conversion_spec &spec, long width, bool lef
     if (zero_pad)
         out.put('0', pad);
     out.put('0', zeros);
-    for (size_t i = n; i > 0; i--)
-        out.put(digits[i - 1]);
+    out.put(first, n);
     if (left)
         out.put(' ', pad);
 }

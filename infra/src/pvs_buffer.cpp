@@ -193,7 +193,9 @@ bool buffer_print_text(hux_pvs *pvs, const char *a, size_t a_length, const char 
     if (!is_buffer_stream(pvs) || length >= INT32_MAX)
         return false;
     buffer_stream *stream = as_buffer__(pvs);
-    __atomic_fetch_add(&pvs->counter, 1, __ATOMIC_RELAXED);
+    // A buffer stream belongs to one thread at a time: no locked increment.
+    __atomic_store_n(&pvs->counter, __atomic_load_n(&pvs->counter, __ATOMIC_RELAXED) + 1,
+                     __ATOMIC_RELAXED);
     if (!pvs->enabled || length == 0) {
         *count = 0;
         return true;
