@@ -10,8 +10,21 @@
 namespace bench
 {
 
+namespace
+{
+
+uint64_t iterations_total = 0;
+
+} // namespace
+
+uint64_t iterations_run()
+{
+    return iterations_total;
+}
+
 void report_allocations(benchmark::State &state, uint64_t start)
 {
+    iterations_total += static_cast<uint64_t>(state.iterations());
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations() - start),
                                                   benchmark::Counter::kAvgIterations);
 }

@@ -15,7 +15,9 @@ namespace bench
 {
 
 // Sets the "allocs" counter: heap allocations per iteration since start.
+// Also adds the iterations to the program's total (see main.cpp).
 void report_allocations(benchmark::State &state, uint64_t start);
+uint64_t iterations_run();
 
 class RatioReporter : public benchmark::ConsoleReporter
 {

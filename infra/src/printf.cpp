@@ -196,8 +196,10 @@ struct engine__ {
     void print_part(const conversion_spec &spec)
     {
         if (hux::detail::is_buffer_stream(pvs)) {
-            char text[512];
-            const int n = hux::detail::format_simple(spec, &args, text, sizeof(text));
+            char converted[512];
+            const char *text = nullptr;
+            const int n =
+                hux::detail::format_simple(spec, &args, converted, sizeof(converted), &text);
             int count = 0;
             if (n >= 0 && hux::detail::buffer_print_text(pvs, pending, spec_at, text,
                                                          static_cast<size_t>(n), &count)) {

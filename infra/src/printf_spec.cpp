@@ -125,35 +125,6 @@ unsigned long long unsigned_argument__(length_modifier length, va_list *args)
     return 0;
 }
 
-// Text being formatted into the caller's bytes; overflow is remembered.
-struct out__ {
-    char *at;
-    size_t room;
-    size_t used = 0;
-    bool overflow = false;
-
-    void put(char c, size_t n)
-    {
-        if (n > room - used) {
-            overflow = true;
-            return;
-        }
-        for (size_t i = 0; i < n; i++)
-            at[used + i] = c;
-        used += n;
-    }
-    void put(const char *text, size_t n)
-    {
-        if (n > room - used) {
-            overflow = true;
-            return;
-        }
-        for (size_t i = 0; i < n; i++)
-            at[used + i] = text[i];
-        used += n;
-    }
-};
-
 // The digits of v in a base, written backwards ending at end; returns where
 // they start (no digit for 0).
 template <unsigned base> char *digits_of__(unsigned long long v, char *end, const char *alphabet)
@@ -165,11 +136,26 @@ template <unsigned base> char *digits_of__(unsigned long long v, char *end, cons
     return end;
 }
 
+// Where an integer conversion goes, and how it is laid out.
+struct layout__ {
+    long width;
+    bool left;
+    bool has_precision;
+    long precision;
+};
+
+char *fill__(char *at, char c, size_t n)
+{
+    for (size_t i = 0; i < n; i++)
+        at[i] = c;
+    return at + n;
+}
+
 // Sign or prefix, zeros up to the precision and the width, digits, and the
 // padding, as the standard lays them out for the integer conversions.
-void put_integer__(out__ &out, const conversion_spec &spec, long width, bool left,
-                   bool has_precision, long precision, char conversion,
-                   unsigned long long magnitude, bool negative)
+// Returns the length written at out, or -1 when it would not fit.
+int put_integer__(char *out, size_t capacity, const conversion_spec &spec, const layout__ &how,
+                  char conversion, unsigned long long magnitude, bool negative)
 {
     char digits[32];
     char *end = digits + sizeof(digits);
@@ -183,12 +169,11 @@ void put_integer__(out__ &out, const conversion_spec &spec, long width, bool lef
     else
         first = digits_of__<10>(magnitude, end, "0123456789");
     const auto n = static_cast<size_t>(end - first);
-    if (!has_precision)
-        precision = 1;
-    auto zeros = static_cast<size_t>(precision) > n ? static_cast<size_t>(precision) - n : 0;
+    const long precision = how.has_precision ? how.precision : 1;
+    size_t zeros = static_cast<size_t>(precision) > n ? static_cast<size_t>(precision) - n : 0;
     if (conversion == 'o' && spec.alternate && zeros == 0 && (n == 0 || *first != '0'))
         zeros = 1; // the first digit of an alternate octal number is 0
-    char prefix[2];
+    char prefix[2] = {};
     size_t prefix_length = 0;
     if (conversion == 'd' || conversion == 'i') {
         if (negative)
@@ -202,17 +187,24 @@ void put_integer__(out__ &out, const conversion_spec &spec, long width, bool lef
         prefix[prefix_length++] = conversion;
     }
     const size_t body = prefix_length + zeros + n;
-    const size_t pad = static_cast<size_t>(width) > body ? static_cast<size_t>(width) - body : 0;
-    const bool zero_pad = spec.zero && !left && !has_precision;
-    if (!left && !zero_pad)
-        out.put(' ', pad);
-    out.put(prefix, prefix_length);
+    const size_t pad =
+        static_cast<size_t>(how.width) > body ? static_cast<size_t>(how.width) - body : 0;
+    if (body + pad > capacity)
+        return -1;
+    const bool zero_pad = spec.zero && !how.left && !how.has_precision;
+    char *at = out;
+    if (!how.left && !zero_pad)
+        at = fill__(at, ' ', pad);
+    for (size_t i = 0; i < prefix_length; i++)
+        *at++ = prefix[i];
     if (zero_pad)
-        out.put('0', pad);
-    out.put('0', zeros);
-    out.put(first, n);
-    if (left)
-        out.put(' ', pad);
+        at = fill__(at, '0', pad);
+    at = fill__(at, '0', zeros);
+    for (const char *d = first; d < end; d++)
+        *at++ = *d;
+    if (how.left)
+        at = fill__(at, ' ', pad);
+    return static_cast<int>(at - out);
 }
 
 } // namespace
@@ -258,9 +250,11 @@ conversion_spec read_spec(const char *p)
     return spec;
 }
 
-int format_simple(const conversion_spec &spec, va_list *args, char *out, size_t capacity)
+int format_simple(const conversion_spec &spec, va_list *args, char *out, size_t capacity,
+                  const char **text)
 {
     const char conversion = *spec.conversion;
+    *text = out;
     if (conversion == '%' && !spec.argument_number && !spec.left && !spec.plus && !spec.space &&
         !spec.alternate && !spec.zero && !spec.other_flag && !spec.width_star &&
         !spec.has_precision && spec.width == 0 && spec.length == length_modifier::none &&
@@ -268,46 +262,51 @@ int format_simple(const conversion_spec &spec, va_list *args, char *out, size_t 
         *out = '%';
         return 1;
     }
-    if (spec.argument_number || spec.other_flag || conversion == '\0' ||
-        std::strchr("diouxXcs", conversion) == nullptr ||
-        ((conversion == 'c' || conversion == 's') && spec.length != length_modifier::none))
+    switch (conversion) {
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+        break;
+    case 'c':
+    case 's':
+        if (spec.length != length_modifier::none)
+            return -1; // wide characters and strings
+        break;
+    default:
         return -1;
-    if (spec.width > simple_limit || spec.precision > simple_limit)
+    }
+    if (spec.argument_number || spec.other_flag || spec.width > simple_limit ||
+        spec.precision > simple_limit)
         return -1;
 
     va_list copy;
     va_copy(copy, *args);
-    long width = spec.width;
-    bool left = spec.left;
+    layout__ how{spec.width, spec.left, spec.has_precision, spec.precision};
+    int length = -1;
     if (spec.width_star) {
         const int w = va_arg(copy, int);
-        if (w < -simple_limit || w > simple_limit) {
-            va_end(copy);
-            return -1;
-        }
-        left = left || w < 0;
-        width = w < 0 ? -static_cast<long>(w) : w;
+        if (w < -simple_limit || w > simple_limit)
+            goto refuse;
+        how.left = how.left || w < 0;
+        how.width = w < 0 ? -static_cast<long>(w) : w;
     }
-    bool has_precision = spec.has_precision;
-    long precision = spec.precision;
     if (spec.precision_star) {
         const int p = va_arg(copy, int);
-        if (p > simple_limit) {
-            va_end(copy);
-            return -1;
-        }
+        if (p > simple_limit)
+            goto refuse;
         // A negative precision counts as none.
-        has_precision = p >= 0;
-        precision = p < 0 ? 0 : p;
+        how.has_precision = p >= 0;
+        how.precision = p < 0 ? 0 : p;
     }
 
-    out__ text{out, capacity};
     if (conversion == 'd' || conversion == 'i') {
         const long long v = signed_argument__(spec.length, &copy);
         const unsigned long long magnitude =
             v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-        put_integer__(text, spec, width, left, has_precision, precision, conversion, magnitude,
-                      v < 0);
+        length = put_integer__(out, capacity, spec, how, conversion, magnitude, v < 0);
     } else if (conversion == 'c' || conversion == 's') {
         char c = 0;
         const char *s = &c;
@@ -316,31 +315,36 @@ int format_simple(const conversion_spec &spec, va_list *args, char *out, size_t 
             c = static_cast<char>(static_cast<unsigned char>(va_arg(copy, int)));
         } else {
             s = va_arg(copy, const char *);
-            if (s == nullptr) {
-                // The C library's own text for a null string.
-                va_end(copy);
-                return -1;
-            }
-            n = has_precision ? strnlen(s, static_cast<size_t>(precision)) : std::strlen(s);
+            if (s == nullptr)
+                goto refuse; // the C library's own text for a null string
+            n = how.has_precision ? strnlen(s, static_cast<size_t>(how.precision)) : std::strlen(s);
         }
-        const size_t pad = static_cast<size_t>(width) > n ? static_cast<size_t>(width) - n : 0;
-        if (!left)
-            text.put(' ', pad);
-        text.put(s, n);
-        if (left)
-            text.put(' ', pad);
+        const size_t pad =
+            static_cast<size_t>(how.width) > n ? static_cast<size_t>(how.width) - n : 0;
+        if (pad == 0 && conversion == 's' && n < INT32_MAX) {
+            *text = s; // the string itself, as it stands
+            length = static_cast<int>(n);
+        } else if (n + pad <= capacity) {
+            char *at = how.left ? out : fill__(out, ' ', pad);
+            std::memcpy(at, s, n);
+            if (how.left)
+                fill__(at + n, ' ', pad);
+            length = static_cast<int>(n + pad);
+        }
     } else {
-        put_integer__(text, spec, width, left, has_precision, precision, conversion,
-                      unsigned_argument__(spec.length, &copy), false);
+        length = put_integer__(out, capacity, spec, how, conversion,
+                               unsigned_argument__(spec.length, &copy), false);
     }
-    if (text.overflow) {
-        va_end(copy);
-        return -1;
-    }
+    if (length < 0)
+        goto refuse;
     va_end(*args);
     va_copy(*args, copy);
     va_end(copy);
-    return static_cast<int>(text.used);
+    return length;
+
+refuse:
+    va_end(copy);
+    return -1;
 }
 
 } // namespace hux::detail

@@ -42,10 +42,12 @@ conversion_spec read_spec(const char *p);
 // exactly as the C library does, when it is one of d i o u x X (any length
 // modifier), c or s (a non-null string) with at most the flags - + blank # 0,
 // a width and a precision (stars included), or a bare %%; takes its arguments
-// from args and returns the length of the text written at out (not
-// terminated). Returns -1 and takes nothing for any other conversion, or
-// when the text would not fit capacity bytes.
-int format_simple(const conversion_spec &spec, va_list *args, char *out, size_t capacity);
+// from args, points text at the result (written at out, not terminated, or
+// for a string without padding the argument itself) and returns its length.
+// Returns -1 and takes nothing for any other conversion, or when the text
+// would not fit capacity bytes.
+int format_simple(const conversion_spec &spec, va_list *args, char *out, size_t capacity,
+                  const char **text);
 
 } // namespace hux::detail
 
