@@ -390,7 +390,7 @@ int vlan_ts__(hux_datatype_context *, va_list *args, char **slot)
 
 int errno_ts__(hux_datatype_context *, va_list *args, char **slot)
 {
-    char buf[256] = {};
+    char buf[256]; // the GNU strerror_r writes here or returns a text of its own
     *slot = hux_strdup(strerror_r(va_arg(*args, int32_t), buf, sizeof buf));
     return 0;
 }
