@@ -22,18 +22,36 @@ for preset in "${presets[@]}"; do
   ctest --preset "$preset" -j "$jobs" || status=1
 done
 
-# Fuzz targets (clang, libFuzzer): each runs for a bounded time.
+# Fuzz targets (clang, libFuzzer): only the targets are built, and they share
+# a small time budget, VEXA_FUZZ_SECONDS in total (default 40), each from its
+# seeds in tests/fuzz/corpus/<target> and what earlier runs found in
+# build/fuzz/corpus/<target>. tests/fuzz/README.md describes the long run.
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   echo "=== fuzz"
   cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j "$jobs"
+  cmake --build --preset fuzz -j "$jobs" --target vexa_fuzz_targets
+  targets=()
   for target in build/fuzz/tests/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
-    corpus=tests/fuzz/corpus/$(basename "$target")
-    mkdir -p "build/fuzz/corpus/$(basename "$target")"
-    "$target" -max_total_time="${VEXA_FUZZ_SECONDS:-60}" -print_final_stats=1 \
-      "build/fuzz/corpus/$(basename "$target")" $( [ -d "$corpus" ] && echo "$corpus" ) || status=1
+    [ -x "$target" ] && targets+=("$target")
   done
+  if [ ${#targets[@]} -gt 0 ]; then
+    seconds=$(( ${VEXA_FUZZ_SECONDS:-40} / ${#targets[@]} ))
+    [ "$seconds" -ge 1 ] || seconds=1
+    for target in "${targets[@]}"; do
+      name=$(basename "$target")
+      mkdir -p "build/fuzz/corpus/$name"
+      args=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="build/fuzz/$name-")
+      [ -f "tests/fuzz/$name.dict" ] && args+=(-dict="tests/fuzz/$name.dict")
+      dirs=("build/fuzz/corpus/$name")
+      [ -d "tests/fuzz/corpus/$name" ] && dirs+=("tests/fuzz/corpus/$name")
+      echo "--- $name ($seconds s)"
+      if ! "$target" "${args[@]}" "${dirs[@]}" >"build/fuzz/$name.log" 2>&1; then
+        status=1
+        tail -n 40 "build/fuzz/$name.log"
+      fi
+      grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)' "build/fuzz/$name.log" || true
+    done
+  fi
 fi
 
 exit $status

@@ -1,6 +1,6 @@
-// Costs of the runtime core's hot paths: one print through the engine, a log
-// call whose flag is off (must stay next to free), a log call that is written,
-// and hexadecimal display of an EEPROM-sized buffer.
+// Costs of the runtime core's hot paths: one print through the engine with
+// standard and typed conversions, and hexadecimal display of an EEPROM-sized
+// buffer.
 
 #include <benchmark/benchmark.h>
 #include <cstdarg>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "hux/datatype.h"
-#include "hux/log.h"
 #include "hux/memory.h"
 #include "hux/printf.h"
 #include "hux/pvs.h"
@@ -25,11 +24,6 @@ int pair_to_string(hux_datatype_context *, va_list *args, char **slot)
     return 0;
 }
 
-void discard_logf(void *, int, const char *line)
-{
-    benchmark::DoNotOptimize(line);
-}
-
 void BM_PrintMixedConversions(benchmark::State &state)
 {
     hux_datatype_register(0, "bench_pair", "pair", nullptr, pair_to_string, nullptr);
@@ -42,34 +36,6 @@ void BM_PrintMixedConversions(benchmark::State &state)
     hux_datatype_unregister(0, "bench_pair");
 }
 BENCHMARK(BM_PrintMixedConversions);
-
-void BM_LogCallFlagOff(benchmark::State &state)
-{
-    hux_log log = {
-        "bench_off", 0,       HUX_LOG_BITS_DEFAULT, nullptr, 0, discard_logf, nullptr, nullptr,
-        0,           "{none}"};
-    for (auto _ : state)
-        HUX_LOG_COMMON(&log, HUX_LOG_FLAG_TRACE, "[bench] value %d", 1);
-}
-BENCHMARK(BM_LogCallFlagOff);
-
-void BM_LogCallWritten(benchmark::State &state)
-{
-    hux_log log = {"bench_on",
-                   HUX_LOG_OPTIONS_DEFAULT,
-                   HUX_LOG_BITS_DEFAULT,
-                   nullptr,
-                   0,
-                   discard_logf,
-                   nullptr,
-                   nullptr,
-                   0,
-                   "{none}"};
-    for (auto _ : state)
-        HUX_LOG_COMMON(&log, HUX_LOG_FLAG_ERROR, "[bench] failed to read %s: %d", "/dev/i2c-2",
-                       -15);
-}
-BENCHMARK(BM_LogCallWritten);
 
 void BM_BytesToString256(benchmark::State &state)
 {

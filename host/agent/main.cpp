@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "agent_driver/agent.h"
 #include "agent_driver/hooks.h"
 #include "agent_driver/port_record.h"
+#include "bounded_file.hpp"
 #include "tap.h"
 
 namespace
@@ -28,12 +31,13 @@ constexpr const char usage[] =
     "options:\n"
     "  --threshold N          DEBUG_THRESHOLD for the driver's reports (default 2)\n"
     "  --set NAME=VALUE       set fake_ports, internal_offset or vports before discovery\n"
-    "  --capacity N           size of the port array handed to discovery (default 64)\n"
+    "  --capacity N           size of the port array handed to discovery (default 64,\n"
+    "                         at most 65535)\n"
     "  --tap-fail-at N        the N-th create_tap_iface call fails\n"
     "actions, run in order after discovery:\n"
     "  --start-rx | --stop-rx\n"
     "  --tx PORT HEXBYTES     transmit a frame on port PORT\n"
-    "  --tx-file PORT FILE    transmit the bytes of FILE as one frame\n"
+    "  --tx-file PORT FILE    transmit the bytes of FILE (at most 65535) as one frame\n"
     "  --wait                 wait for a line on standard input\n"
     "  --add-intf PORT MAC MTU IPV4\n"
     "  --del-intf ID\n"
@@ -43,6 +47,11 @@ constexpr const char usage[] =
     "  --del-route PREFIX NETMASK NEXT_HOP\n";
 
 constexpr const char *settable_variables[] = {"fake_ports", "internal_offset", "vports"};
+
+// Port numbers are 16 bits wide: no driver can number more ports than this.
+constexpr int max_capacity = 65535;
+// The largest frame the agent hands to a driver.
+constexpr size_t max_frame = 65535;
 
 struct action {
     std::string name;
@@ -128,21 +137,9 @@ bool parse_ipv4(const std::string &text, uint32_t &address)
     return true;
 }
 
-bool read_file(const std::string &path, std::vector<uint8_t> &bytes)
-{
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        return false;
-    uint8_t buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
-bool parse_options(int argc, char **argv, options &o)
+// Reads the command line into o; on a mistake, says what it was through
+// error and returns false.
+bool parse_options(int argc, char **argv, options &o, std::string &error)
 {
     int i = 1;
     for (; i < argc; ++i) {
@@ -153,38 +150,52 @@ bool parse_options(int argc, char **argv, options &o)
         }
         const int arity = action_arity(arg);
         if (arity >= 0) {
-            if (i + arity >= argc)
+            if (i + arity >= argc) {
+                error = arg + " takes " + std::to_string(arity) + " argument(s)";
                 return false;
+            }
             action a{arg, {}};
             for (int k = 0; k < arity; ++k)
                 a.args.emplace_back(argv[++i]);
             o.actions.push_back(std::move(a));
         } else if (arg == "--threshold" || arg == "--capacity" || arg == "--tap-fail-at") {
             int value;
-            if (i + 1 >= argc || !parse_int(argv[++i], value))
+            const std::string text = i + 1 < argc ? argv[++i] : "";
+            const bool number = parse_int(text, value);
+            if (arg == "--capacity" && (!number || value < 0 || value > max_capacity)) {
+                error = "--capacity '" + text + "': a number of ports from 0 to " +
+                        std::to_string(max_capacity);
                 return false;
-            if (arg == "--threshold")
+            }
+            if (!number) {
+                error = arg + " '" + text + "': not a number";
+                return false;
+            }
+            if (arg == "--threshold") {
                 DEBUG_THRESHOLD = static_cast<unsigned>(value);
-            else if (arg == "--capacity")
+            } else if (arg == "--capacity") {
                 o.capacity = value;
-            else
+            } else {
                 fwd_agent::tap_fail_at(value);
+            }
         } else if (arg == "--set") {
-            if (i + 1 >= argc)
-                return false;
-            const std::string setting = argv[++i];
+            const std::string setting = i + 1 < argc ? argv[++i] : "";
             const auto eq = setting.find('=');
             int value;
-            if (eq == std::string::npos || !parse_int(setting.substr(eq + 1), value))
-                return false;
-            const std::string name = setting.substr(0, eq);
             bool known = false;
             for (const char *v : settable_variables)
-                known = known || name == v;
-            if (!known)
+                known = known || setting.substr(0, eq) == v;
+            if (eq == std::string::npos || !known || !parse_int(setting.substr(eq + 1), value)) {
+                error = "--set '" + setting + "': NAME=NUMBER with NAME fake_ports, " +
+                        "internal_offset or vports";
                 return false;
-            o.settings.emplace_back(name, value);
-        } else if (arg.starts_with("--") || !o.plugin.empty()) {
+            }
+            o.settings.emplace_back(setting.substr(0, eq), value);
+        } else if (arg.starts_with("--")) {
+            error = "unknown option " + arg;
+            return false;
+        } else if (!o.plugin.empty()) {
+            error = "one plug-in only, not also " + arg;
             return false;
         } else {
             o.plugin = arg;
@@ -192,7 +203,11 @@ bool parse_options(int argc, char **argv, options &o)
     }
     for (; i < argc; ++i)
         o.driver_args.push_back(argv[i]);
-    return !o.plugin.empty() && o.capacity >= 0;
+    if (o.plugin.empty()) {
+        error = "no plug-in given";
+        return false;
+    }
+    return true;
 }
 
 // The port number and the name field that every driver's record starts with.
@@ -300,9 +315,18 @@ class agent
     {
         agent_port_record *port = find_port(a.args[0]);
         std::vector<uint8_t> frame;
-        const bool bytes_ok =
-            a.name == "--tx" ? parse_hex(a.args[1], frame) : read_file(a.args[1], frame);
-        if (port == nullptr || !bytes_ok)
+        if (a.name == "--tx-file") {
+            const std::string refusal = vexa::host::read_bounded_file(
+                a.args[1], max_frame, vexa::host::file_kind::any_stream, frame);
+            if (!refusal.empty()) {
+                std::printf("agent: %s: %s: %s\n", a.name.c_str(), a.args[1].c_str(),
+                            refusal.c_str());
+                return false;
+            }
+        } else if (!parse_hex(a.args[1], frame)) {
+            return invalid(a);
+        }
+        if (port == nullptr)
             return invalid(a);
         if (!hooks_.tx_pkt)
             return missing("tx_pkt");
@@ -389,13 +413,15 @@ class agent
 
 } // namespace
 
-int main(int argc, char **argv)
+namespace
 {
-    // Line by line, so that a reader of a pipe sees each line as it happens.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
+int run(int argc, char **argv)
+{
     options o;
-    if (!parse_options(argc, argv, o)) {
+    std::string error;
+    if (!parse_options(argc, argv, o, error)) {
+        std::fprintf(stderr, "fwd-agent: %s\n", error.c_str());
         std::fputs(usage, stderr);
         return 2;
     }
@@ -435,4 +461,20 @@ int main(int argc, char **argv)
     // The plug-in stays loaded until exit: its code printed into stdout's buffer
     // and the taps' descriptors belong to the process.
     return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Line by line, so that a reader of a pipe sees each line as it happens.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "fwd-agent: out of memory\n");
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "fwd-agent: %s\n", e.what());
+    }
+    return 1;
 }

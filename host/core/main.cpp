@@ -6,6 +6,7 @@
 // Commands:
 //   show               identity, interface version, build configuration, object list (default)
 //   onie FILE [--json] decode an ONIE TlvInfo EEPROM image and show it
+#include "bounded_file.hpp"
 #include "driver.hpp"
 
 #include "vexa/onie.h"
@@ -13,6 +14,7 @@
 #include "vexa/status.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,7 +146,7 @@ int onie(const Driver &driver, const std::vector<std::string> &args)
         return 2;
     }
     auto decode =
-        driver.function<int (*)(onie_info_record *, const char *)>("vexa_onie_decode_file");
+        driver.function<int (*)(onie_info_record *, const uint8_t *, uint32_t)>("vexa_onie_decode");
     auto release = driver.function<void (*)(onie_info_record *)>("vexa_onie_info_free");
     auto show_text =
         driver.function<void (*)(const onie_info_record *, hux_pvs *)>("vexa_onie_show");
@@ -156,8 +158,24 @@ int onie(const Driver &driver, const std::vector<std::string> &args)
         std::fprintf(stderr, "%s: no ONIE decoder in this library\n", driver.path().c_str());
         return 1;
     }
+    // The image is read here, so that what cannot be one (a directory, a
+    // FIFO, a file larger than the largest TlvInfo image) is refused with a
+    // reason and without reading it all.
+    std::vector<uint8_t> image;
+    const std::string refusal = vexa::host::read_bounded_file(
+        file, ONIE_HEADER_SIZE + ONIE_TLV_AREA_MAX, vexa::host::file_kind::regular, image);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "vexa-platform onie: %s: %s\n", file.c_str(), refusal.c_str());
+        return 1;
+    }
+    if (image.size() < ONIE_HEADER_SIZE) {
+        std::fprintf(stderr,
+                     "vexa-platform onie: %s: is %zu bytes, shorter than a TlvInfo header\n",
+                     file.c_str(), image.size());
+        return 1;
+    }
     onie_info_record info{};
-    int rv = decode(&info, file.c_str());
+    int rv = decode(&info, image.data(), static_cast<uint32_t>(image.size()));
     if (rv != ST_OK) {
         // The library has logged why.
         std::fprintf(stderr, "vexa-platform onie: %s is not a valid TlvInfo image (%d)\n",

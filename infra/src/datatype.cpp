@@ -35,7 +35,8 @@ bool matches__(const hux_datatype *dt, char conversion, const char *name)
         return false;
     if (empty__(name))
         return true;
-    return dt->name != nullptr && std::strcmp(dt->name, name) == 0;
+    // The first characters first: most names differ there already.
+    return dt->name != nullptr && dt->name[0] == name[0] && std::strcmp(dt->name, name) == 0;
 }
 
 hux_datatype *lookup__(char conversion, const char *name)

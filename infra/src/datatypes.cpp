@@ -3,6 +3,7 @@
 
 #include "hux/datatypes.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,15 +18,29 @@
 #include "hux/memory.h"
 #include "hux/printf.h"
 #include "hux/strings.h"
+#include "number_scan.h"
 
 namespace
 {
 
+using hux::detail::scan_field;
+using hux::detail::scan_numbers;
+
 constexpr int ip4conn_text_min = 32; // the caller's address buffer holds at least this
 
-bool byte_range__(int value)
+// Fields of the numbers the parsers read: a byte of an address, a port, a
+// 32-bit integer written in decimal, and one written in hexadecimal (any 32
+// bits, or a negative number that fits).
+constexpr scan_field byte_field{0, 255};
+constexpr scan_field port_field{0, 65535};
+constexpr scan_field int32_field{INT32_MIN, INT32_MAX};
+constexpr scan_field hex32_field{INT32_MIN, UINT32_MAX};
+
+uint32_t address_of__(const scan_field *bytes)
 {
-    return value >= 0 && value <= 255;
+    return (static_cast<uint32_t>(bytes[0].value) << 24) |
+           (static_cast<uint32_t>(bytes[1].value) << 16) |
+           (static_cast<uint32_t>(bytes[2].value) << 8) | static_cast<uint32_t>(bytes[3].value);
 }
 
 // --- parsers ---------------------------------------------------------------
@@ -142,14 +157,12 @@ int bool_fs__(hux_datatype_context *, const char *text, va_list *args)
 int ipv4a_fs__(hux_datatype_context *, const char *text, va_list *args)
 {
     auto *result = va_arg(*args, uint32_t *);
-    int a = -1, b = -1, c = -1, d = -1;
-    if (sscanf(text, "%d.%d.%d.%d", &a, &b, &c, &d) != 4 || !byte_range__(a) || !byte_range__(b) ||
-        !byte_range__(c) || !byte_range__(d)) {
+    scan_field bytes[4] = {byte_field, byte_field, byte_field, byte_field};
+    if (scan_numbers(text, "%d.%d.%d.%d", bytes, 4) != 4) {
         return -1;
     }
     if (result != nullptr) {
-        *result = (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(b) << 16) |
-                  (static_cast<uint32_t>(c) << 8) | static_cast<uint32_t>(d);
+        *result = address_of__(bytes);
     }
     return 0;
 }
@@ -212,23 +225,24 @@ int ip4conn_fs__(hux_datatype_context *, const char *text, va_list *args)
 {
     auto *address = va_arg(*args, char *);
     auto *port = va_arg(*args, int32_t *);
-    int a = 127, b = 0, c = 0, d = 1, p = -1;
+    // Address bytes and the port; a port alone is on 127.0.0.1.
+    scan_field fields[5] = {byte_field, byte_field, byte_field, byte_field, port_field};
     if (text[0] == ':') {
-        if (sscanf(text, ":%d", &p) != 1) {
+        if (scan_numbers(text, ":%d", &fields[4], 1) != 1) {
             return -1;
         }
-    } else if (sscanf(text, "%d.%d.%d.%d:%d", &a, &b, &c, &d, &p) != 5) {
-        return -1;
-    }
-    if (p < 0 || p > 65535 || !byte_range__(a) || !byte_range__(b) || !byte_range__(c) ||
-        !byte_range__(d)) {
+        fields[0].value = 127;
+        fields[3].value = 1;
+    } else if (scan_numbers(text, "%d.%d.%d.%d:%d", fields, 5) != 5) {
         return -1;
     }
     if (address != nullptr) {
-        snprintf(address, ip4conn_text_min, "%d.%d.%d.%d", a, b, c, d);
+        snprintf(address, ip4conn_text_min, "%d.%d.%d.%d", static_cast<int>(fields[0].value),
+                 static_cast<int>(fields[1].value), static_cast<int>(fields[2].value),
+                 static_cast<int>(fields[3].value));
     }
     if (port != nullptr) {
-        *port = p;
+        *port = static_cast<int32_t>(fields[4].value);
     }
     return 0;
 }
@@ -246,18 +260,13 @@ int hux_log_fs__(hux_datatype_context *, const char *text, va_list *args)
 int mac_fs__(hux_datatype_context *, const char *text, va_list *args)
 {
     auto *mac = va_arg(*args, uint8_t *);
-    unsigned int v[6] = {};
-    if (sscanf(text, "%x:%x:%x:%x:%x:%x", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6) {
+    scan_field octets[6] = {byte_field, byte_field, byte_field, byte_field, byte_field, byte_field};
+    if (scan_numbers(text, "%x:%x:%x:%x:%x:%x", octets, 6) != 6) {
         return -1;
-    }
-    for (unsigned int octet : v) {
-        if (octet > 255) {
-            return -1;
-        }
     }
     if (mac != nullptr) {
         for (int i = 0; i < 6; i++) {
-            mac[i] = static_cast<uint8_t>(v[i]);
+            mac[i] = static_cast<uint8_t>(octets[i].value);
         }
     }
     return 0;
@@ -329,9 +338,12 @@ int ip4conn_ts__(hux_datatype_context *, va_list *args, char **slot)
 
 int hux_error_ts__(hux_datatype_context *, va_list *args, char **slot)
 {
-    const auto code = static_cast<hux_error>(va_arg(*args, int32_t));
-    *slot = hux_fstrdup("%d::%s: %s", static_cast<int>(code), hux_error_name(code),
-                        hux_error_desc(code));
+    // Any int is a hux_error value (its underlying type is int); one that
+    // names no member prints the enumeration's invalid-value text.
+    const int32_t code = va_arg(*args, int32_t);
+    *slot = hux_fstrdup("%d::%s: %s", static_cast<int>(code),
+                        hux_error_name(static_cast<hux_error>(code)),
+                        hux_error_desc(static_cast<hux_error>(code)));
     return 0;
 }
 
@@ -378,7 +390,7 @@ int vlan_ts__(hux_datatype_context *, va_list *args, char **slot)
 
 int errno_ts__(hux_datatype_context *, va_list *args, char **slot)
 {
-    char buf[256] = {};
+    char buf[256]; // the GNU strerror_r writes here or returns a text of its own
     *slot = hux_strdup(strerror_r(va_arg(*args, int32_t), buf, sizeof buf));
     return 0;
 }
@@ -451,22 +463,26 @@ HUX_API int hux_datatype_fs_int(const char *text, int32_t *result)
     if (text == nullptr || text[0] == '\0') {
         return -1;
     }
-    unsigned int hex = 0;
-    int dec = 0;
-    int32_t value = 0;
-    if (sscanf(text, "0x%x", &hex) == 1) {
-        value = static_cast<int32_t>(hex);
-    } else if (sscanf(text, "%d", &dec) == 1) {
-        value = dec;
-    } else if (sscanf(text, "%x", &hex) == 1) {
-        value = static_cast<int32_t>(hex);
-    } else {
-        return -1;
+    // The first pattern that converts a number decides; a number too large
+    // for 32 bits is refused, not wrapped.
+    static constexpr struct {
+        const char *pattern;
+        scan_field field;
+    } patterns[] = {{"0x%x", hex32_field}, {"%d", int32_field}, {"%x", hex32_field}};
+    for (const auto &p : patterns) {
+        scan_field number = p.field;
+        const int converted = scan_numbers(text, p.pattern, &number, 1);
+        if (converted == hux::detail::scan_out_of_range) {
+            return -1;
+        }
+        if (converted == 1) {
+            if (result != nullptr) {
+                *result = static_cast<int32_t>(static_cast<uint32_t>(number.value));
+            }
+            return 0;
+        }
     }
-    if (result != nullptr) {
-        *result = value;
-    }
-    return 0;
+    return -1;
 }
 
 HUX_API int hux_datatypes_init(void)

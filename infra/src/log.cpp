@@ -15,6 +15,7 @@
 #include "hux/memory.h"
 #include "hux/printf.h"
 #include "hux/pvs.h"
+#include "pvs_internal.h"
 
 static_assert(offsetof(hux_log, name) == 0);
 static_assert(offsetof(hux_log, options) == 8);
@@ -123,33 +124,124 @@ bool bit_set__(uint32_t bits, int flag)
     return flag >= 0 && flag < 32 && ((bits >> flag) & 1u);
 }
 
-// Builds the whole line in a private buffer stream and hands it to the
-// output function in one call.
+// The local time of day of a log line, "%m-%d %T" and the microseconds;
+// the text of a second is kept per thread and made again in the next one.
+struct stamp_cache__ {
+    time_t second = -1;
+    char text[128] = {};
+    size_t length = 0;
+};
+thread_local stamp_cache__ stamp_cache__tls;
+
+// Writes "<month-day time>.<microseconds> " at out (room for 128 + 8 bytes)
+// and returns its length.
+size_t time_stamp__(char *out)
+{
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    stamp_cache__ &cache = stamp_cache__tls;
+    if (cache.second != now.tv_sec) {
+        struct tm local;
+        localtime_r(&now.tv_sec, &local);
+        cache.length = std::strftime(cache.text, sizeof(cache.text), "%m-%d %T", &local);
+        cache.second = now.tv_sec;
+    }
+    std::memcpy(out, cache.text, cache.length);
+    char *p = out + cache.length;
+    *p++ = '.';
+    auto usecs = static_cast<unsigned>(now.tv_usec);
+    for (int i = 5; i >= 0; i--, usecs /= 10)
+        p[i] = static_cast<char>('0' + usecs % 10);
+    p[6] = ' ';
+    return cache.length + 8;
+}
+
+// A line under construction: on the stack while it fits, else on the heap.
+class line__
+{
+  public:
+    explicit line__(size_t length)
+        : text_(length < sizeof(on_stack_) ? on_stack_
+                                           : static_cast<char *>(hux_malloc(length + 1)))
+    {
+    }
+    ~line__()
+    {
+        if (text_ != on_stack_)
+            hux_free(text_);
+    }
+    line__(const line__ &) = delete;
+    line__ &operator=(const line__ &) = delete;
+
+    char *end() { return text_ + used_; }
+    void grew(size_t n) { used_ += n; }
+    void append(const char *text, size_t n)
+    {
+        std::memcpy(text_ + used_, text, n);
+        used_ += n;
+    }
+    const char *finish()
+    {
+        text_[used_] = '\0';
+        return text_;
+    }
+
+  private:
+    char on_stack_[1024];
+    char *text_;
+    size_t used_ = 0;
+};
+
+// Builds the whole line (stamp, message, function, file and line, newline)
+// and hands it to the output function in one call. The message is printed by
+// the print engine into a buffer stream on the stack, so that a line that
+// fits it needs no allocation of the log's own.
 void output__(hux_log *log, int flag, const char *function, const char *file, int line,
               const char *format, va_list args)
 {
     if (log->logf == nullptr)
         return;
-    hux_pvs *buffer = hux_pvs_buffer_create();
-    if (log->options & HUX_LOG_OPTION_BIT_TIMESTAMP) {
-        struct timeval now;
-        gettimeofday(&now, nullptr);
-        struct tm local;
-        localtime_r(&now.tv_sec, &local);
-        char stamp[128];
-        std::strftime(stamp, sizeof(stamp), "%m-%d %T", &local);
-        hux_pvs_printf(buffer, "%s.%.06d ", stamp, static_cast<int>(now.tv_usec));
+    hux::detail::buffer_stream message;
+    hux::detail::buffer_stream_open(&message);
+    hux_vprintf(&message.pub.pvs, format, args);
+
+    const bool stamp = (log->options & HUX_LOG_OPTION_BIT_TIMESTAMP) != 0;
+    const bool with_function = (log->options & HUX_LOG_OPTION_BIT_FUNC) != 0;
+    const bool with_position =
+        (log->options & HUX_LOG_OPTION_BIT_FILE_LINE) != 0 || flag == HUX_LOG_FLAG_FATAL;
+    if (function == nullptr)
+        function = "";
+    if (file == nullptr)
+        file = "";
+    char position[32] = {};
+    int position_length = 0;
+    if (with_position)
+        position_length = std::snprintf(position, sizeof(position), ":%d]", line);
+    const size_t function_length = with_function ? std::strlen(function) : 0;
+    const size_t file_length = with_position ? std::strlen(file) : 0;
+    const size_t length =
+        (stamp ? 128 + 8 : 0) + static_cast<size_t>(message.pub.size) +
+        (with_function ? function_length + 3 : 0) +
+        (with_position ? file_length + 2 + static_cast<size_t>(position_length) : 0) + 1;
+
+    line__ out(length);
+    if (stamp)
+        out.grew(time_stamp__(out.end()));
+    for (const hux_pvs_chunk *chunk = message.pub.first; chunk != nullptr; chunk = chunk->next)
+        out.append(chunk->text, static_cast<size_t>(chunk->size) - 1);
+    if (with_function) {
+        out.append(" [", 2);
+        out.append(function, function_length);
+        out.append("]", 1);
     }
-    hux_vprintf(buffer, format, args);
-    if (log->options & HUX_LOG_OPTION_BIT_FUNC)
-        hux_pvs_printf(buffer, " [%s]", function != nullptr ? function : "");
-    if ((log->options & HUX_LOG_OPTION_BIT_FILE_LINE) || flag == HUX_LOG_FLAG_FATAL)
-        hux_pvs_printf(buffer, " [%s:%d]", file != nullptr ? file : "", line);
-    hux_pvs_printf(buffer, "\n");
-    char *text = hux_pvs_buffer_get(buffer);
-    log->logf(log->logf_cookie, flag, text);
-    hux_free(text);
-    hux_pvs_destroy(buffer);
+    if (with_position) {
+        out.append(" [", 2);
+        out.append(file, file_length);
+        out.append(position, static_cast<size_t>(position_length));
+    }
+    out.append("\n", 1);
+    log->logf(log->logf_cookie, flag, out.finish());
+    hux::detail::buffer_stream_close(&message);
 }
 
 // Syslog level names; each level adds its flags to those of the level before.

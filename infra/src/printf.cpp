@@ -5,7 +5,10 @@
 // Each part goes to the stream on its own, with a copy of the engine's
 // argument list, and the engine then steps its list past the arguments that
 // part took, so that mixed standard and typed conversions take their
-// arguments in order.
+// arguments in order. On the runtime's buffer streams the engine formats
+// literal text, typed values and the simple conversions itself and hands
+// the stream each part's text; every other conversion, and every part on
+// other streams, goes through the stream's own output function.
 
 #include "hux/printf.h"
 
@@ -17,72 +20,84 @@
 #include "hux/datatype.h"
 #include "hux/memory.h"
 #include "hux/pvs.h"
+#include "printf_spec.h"
+#include "pvs_internal.h"
 
 namespace
 {
 
+using hux::detail::conversion_spec;
+using hux::detail::length_modifier;
+using hux::detail::read_spec;
+
+// Characters that end a standard conversion when the format is cut into
+// parts. Other conversions (%m, %S, %b, ...) run on to the next of these.
 constexpr char conversion_set__[] = "diuoxXfFeEgGaAcspn";
 // Longest name of a typed conversion.
 constexpr size_t type_name_max__ = 31;
+// Formats up to this long are cut into parts on the stack.
+constexpr size_t pending_on_stack__ = 256;
+
+struct conversion_table__ {
+    bool member[256] = {};
+    constexpr conversion_table__()
+    {
+        for (const char *c = conversion_set__; *c != '\0'; c++)
+            member[static_cast<unsigned char>(*c)] = true;
+    }
+};
+constexpr conversion_table__ conversions__;
 
 bool is_conversion__(char c)
 {
-    return c != '\0' && std::strchr(conversion_set__, c) != nullptr;
+    return conversions__.member[static_cast<unsigned char>(c)];
+}
+
+void pull_integer__(length_modifier length, va_list *args)
+{
+    switch (length) {
+    case length_modifier::none:
+    case length_modifier::hh:
+    case length_modifier::h:
+        (void)va_arg(*args, int);
+        break;
+    case length_modifier::l:
+        (void)va_arg(*args, long);
+        break;
+    case length_modifier::ll:
+        (void)va_arg(*args, long long);
+        break;
+    case length_modifier::j:
+        (void)va_arg(*args, intmax_t);
+        break;
+    case length_modifier::z:
+        (void)va_arg(*args, size_t);
+        break;
+    case length_modifier::t:
+        (void)va_arg(*args, ptrdiff_t);
+        break;
+    }
 }
 
 // Steps args past the arguments that the standard formatter took for one
-// printed part. A part normally holds one conversion, but an unrecognised
-// conversion (%m, %S, ...) runs on to the next conversion character, so a
-// part may hold several conversions and literal text with stars or
-// letters of the conversion set in it ("%m (code %d)" is cut after its "c").
-// Each conversion is therefore read as the formatter reads it: a star in
-// its width or precision takes an int, its length modifier and conversion
-// character say what else it takes; literal text takes nothing.
+// printed part. A part normally holds one conversion, but a conversion that
+// does not end a part (%m, %S, %b, ...) runs on to the next conversion
+// character, so a part may hold several conversions and literal text with
+// stars or letters of the conversion set in it ("%m (code %d)" is cut after
+// its "c"). Each conversion is therefore read as the C library's formatter
+// reads it: the stars of its width and precision take an int each, and its
+// conversion character with the length modifier says what else it takes
+// (ll, q and L make a floating conversion take a long double); literal text
+// and characters the formatter does not know take nothing.
 void pull_format_argument__(const char *part, va_list *args)
 {
-    for (const char *p = part; *p != '\0'; p++) {
-        if (*p != '%')
-            continue;
-        p++;
-        // An argument number ("%1$d") is read past like the flags.
-        const char *digits = p;
-        while (*digits >= '0' && *digits <= '9')
-            digits++;
-        if (digits != p && *digits == '$')
-            p = digits + 1;
-        while (*p != '\0' && std::strchr("-+ #0'I", *p) != nullptr)
-            p++;
-        if (*p == '*') {
+    for (const char *p = std::strchr(part, '%'); p != nullptr; p = std::strchr(p + 1, '%')) {
+        const conversion_spec spec = read_spec(p + 1);
+        if (spec.width_star)
             (void)va_arg(*args, int);
-            p++;
-        }
-        while (*p >= '0' && *p <= '9')
-            p++;
-        if (*p == '.') {
-            p++;
-            if (*p == '*') {
-                (void)va_arg(*args, int);
-                p++;
-            }
-            while (*p >= '0' && *p <= '9')
-                p++;
-        }
-        char length = '\0'; // 'H' for hh, 'Q' for ll
-        if (*p == 'h') {
-            length = p[1] == 'h' ? 'H' : 'h';
-            p += p[1] == 'h' ? 2 : 1;
-        } else if (*p == 'l') {
-            length = p[1] == 'l' ? 'Q' : 'l';
-            p += p[1] == 'l' ? 2 : 1;
-        } else if (*p == 'q') {
-            length = 'Q';
-            p++;
-        } else if (*p != '\0' && std::strchr("Ljzt", *p) != nullptr) {
-            length = *p++;
-        } else if (*p == 'Z') {
-            length = 'z';
-            p++;
-        }
+        if (spec.precision_star)
+            (void)va_arg(*args, int);
+        p = spec.conversion;
         switch (*p) {
         case 'd':
         case 'i':
@@ -90,21 +105,12 @@ void pull_format_argument__(const char *part, va_list *args)
         case 'u':
         case 'x':
         case 'X':
-        case 'c':
-            if (length == 'Q')
-                (void)va_arg(*args, long long);
-            else if (length == 'l')
-                (void)va_arg(*args, long);
-            else if (length == 'j')
-                (void)va_arg(*args, intmax_t);
-            else if (length == 'z')
-                (void)va_arg(*args, size_t);
-            else if (length == 't')
-                (void)va_arg(*args, ptrdiff_t);
-            else
-                (void)va_arg(*args, int);
+        case 'b':
+        case 'B':
+            pull_integer__(spec.length, args);
             break;
-        case 'C': // a wide character, promoted
+        case 'c': // a character, or with l a wide character: promoted to int
+        case 'C':
             (void)va_arg(*args, int);
             break;
         case 'a':
@@ -115,7 +121,7 @@ void pull_format_argument__(const char *part, va_list *args)
         case 'F':
         case 'g':
         case 'G':
-            if (length == 'L')
+            if (spec.length == length_modifier::ll)
                 (void)va_arg(*args, long double);
             else
                 (void)va_arg(*args, double);
@@ -138,8 +144,9 @@ void pull_format_argument__(const char *part, va_list *args)
 struct engine__ {
     hux_pvs *pvs;
     va_list args;
-    char *pending; // as long as the format plus one byte
+    char *pending; // as long as the format plus two bytes
     size_t length;
+    size_t spec_at; // where the pending part's first conversion starts
     int total;
 
     void clear()
@@ -147,12 +154,71 @@ struct engine__ {
         length = 0;
         pending[0] = '\0';
     }
-    void terminate() { pending[length] = '\0'; }
-    // The pending text ends in "%s": print it with text in place of the value.
+    // Two NULs: the sanitizers' reading of a format that ends inside a
+    // conversion looks at the byte after the end, where an earlier, longer
+    // part may have left text.
+    void terminate()
+    {
+        pending[length] = '\0';
+        pending[length + 1] = '\0';
+    }
+    // The pending text is literal text and "%s": prints it with text in
+    // place of the value. A buffer stream takes the two texts as they are.
     void print_with(const char *text)
     {
         terminate();
-        total += hux_pvs_printf(pvs, pending, text);
+        int count = 0;
+        if (hux::detail::buffer_print_text(pvs, pending, length - 2, text, std::strlen(text),
+                                           &count))
+            total += count;
+        else
+            total += hux_pvs_printf(pvs, pending, text);
+    }
+    // Prints the pending text (standard conversions only) with a copy of
+    // the engine's list.
+    void print_pending()
+    {
+        terminate();
+        va_list copy;
+        va_copy(copy, args);
+        total += hux_pvs_vprintf(pvs, pending, copy);
+        va_end(copy);
+    }
+    // Prints the pending part and steps the list past its arguments.
+    void print_part()
+    {
+        print_pending();
+        pull_format_argument__(pending + spec_at, &args);
+        clear();
+    }
+    // The same for a part of literal text and one conversion (spec); on a
+    // buffer stream, a simple conversion is formatted here.
+    void print_part(const conversion_spec &spec)
+    {
+        if (hux::detail::is_buffer_stream(pvs)) {
+            char converted[512];
+            const char *text = nullptr;
+            const int n =
+                hux::detail::format_simple(spec, &args, converted, sizeof(converted), &text);
+            int count = 0;
+            if (n >= 0 && hux::detail::buffer_print_text(pvs, pending, spec_at, text,
+                                                         static_cast<size_t>(n), &count)) {
+                total += count;
+                clear();
+                return;
+            }
+        }
+        print_part();
+    }
+    // The pending text is literal text without a conversion.
+    void print_literal()
+    {
+        terminate();
+        int count = 0;
+        if (hux::detail::buffer_print_text(pvs, pending, length, nullptr, 0, &count))
+            total += count;
+        else
+            total += hux_pvs_vprintf(pvs, pending, args);
     }
 };
 
@@ -209,6 +275,54 @@ const char *typed_conversion__(engine__ &e, const char *open)
     return close + 1;
 }
 
+// The pending text holds the percent sign of a standard conversion, p
+// points after it. Copies the conversion up to and including its conversion
+// character, prints the part and steps the engine's list past it. A
+// conversion whose character is neither in the conversion set nor a percent
+// sign (%m, %b, %S, ...) runs on through the literal text after it, which
+// may hold further conversions, up to and including the next character of
+// the set; a typed conversion ends the run before it and starts the next
+// part. Returns the position after the part, or null when the format ended
+// inside it (the part is then passed on as it stands).
+const char *standard_part__(engine__ &e, const char *p)
+{
+    for (bool first = true;; first = false) {
+        const conversion_spec spec = read_spec(p);
+        while (p < spec.conversion)
+            e.pending[e.length++] = *p++;
+        if (*p == '\0')
+            break;
+        const char conversion = *p++;
+        e.pending[e.length++] = conversion;
+        if (is_conversion__(conversion) || conversion == '%') {
+            if (first)
+                e.print_part(spec);
+            else
+                e.print_part();
+            return p;
+        }
+        // Literal text up to a conversion character (the part ends after
+        // it), a typed conversion (the part ends before it) or the start of
+        // the next conversion specification.
+        while (*p != '\0' && *p != '%' && !is_conversion__(*p))
+            e.pending[e.length++] = *p++;
+        if (*p == '\0')
+            break;
+        if (*p == '%' && p[1] == '{') {
+            e.print_part();
+            return p;
+        }
+        e.pending[e.length++] = *p++;
+        if (p[-1] != '%') {
+            e.print_part();
+            return p;
+        }
+    }
+    e.print_pending();
+    e.clear();
+    return nullptr;
+}
+
 } // namespace
 
 extern "C" {
@@ -217,20 +331,30 @@ HUX_API int hux_vprintf(hux_pvs *pvs, const char *format, va_list args)
 {
     if (format == nullptr)
         return 0;
+    const size_t format_length = std::strlen(format);
+    char on_stack[pending_on_stack__];
     engine__ e;
     e.pvs = pvs;
     va_copy(e.args, args);
-    e.pending = static_cast<char *>(hux_zmalloc(std::strlen(format) + 1));
+    e.pending = format_length + 2 <= sizeof(on_stack)
+                    ? on_stack
+                    : static_cast<char *>(hux_zmalloc(format_length + 2));
     e.length = 0;
+    e.spec_at = 0;
     e.total = 0;
 
     const char *p = format;
     bool ended = false;
     while (!ended && *p != '\0') {
         if (*p != '%') {
-            e.pending[e.length++] = *p++;
+            // Literal text up to the next conversion.
+            const char *end = ::strchrnul(p, '%');
+            std::memcpy(e.pending + e.length, p, static_cast<size_t>(end - p));
+            e.length += static_cast<size_t>(end - p);
+            p = end;
             continue;
         }
+        e.spec_at = e.length;
         e.pending[e.length++] = *p++;
         if (*p == '{') {
             e.pending[e.length++] = 's';
@@ -238,36 +362,13 @@ HUX_API int hux_vprintf(hux_pvs *pvs, const char *format, va_list args)
             ended = p == nullptr;
             continue;
         }
-        if (*p != '%') {
-            // Flags, width, precision, length modifiers and unrecognised
-            // characters run on to the next conversion character.
-            while (*p != '\0' && !is_conversion__(*p))
-                e.pending[e.length++] = *p++;
-            if (*p == '\0') {
-                // The format ends inside a conversion: pass it on as it is.
-                e.terminate();
-                va_list copy;
-                va_copy(copy, e.args);
-                e.total += hux_pvs_vprintf(pvs, e.pending, copy);
-                va_end(copy);
-                e.clear();
-                break;
-            }
-        }
-        e.pending[e.length++] = *p++;
-        e.terminate();
-        va_list copy;
-        va_copy(copy, e.args);
-        e.total += hux_pvs_vprintf(pvs, e.pending, copy);
-        va_end(copy);
-        pull_format_argument__(e.pending, &e.args);
-        e.clear();
+        p = standard_part__(e, p);
+        ended = p == nullptr;
     }
-    if (!ended && e.length > 0) {
-        e.terminate();
-        e.total += hux_pvs_vprintf(pvs, e.pending, e.args);
-    }
-    hux_free(e.pending);
+    if (!ended && e.length > 0)
+        e.print_literal();
+    if (e.pending != on_stack)
+        hux_free(e.pending);
     va_end(e.args);
     return e.total;
 }

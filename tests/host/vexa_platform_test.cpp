@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <regex>
@@ -127,6 +130,41 @@ TEST_F(VexaPlatformOnie, RefusesCutImagesAndBadArguments)
     r = run(program + " --library " + model_a_library + " onie");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("usage: vexa-platform onie FILE [--json]"), std::string::npos) << r.out;
+}
+
+// What cannot be a TlvInfo image is refused with the reason, without being
+// read whole and without waiting on it: a directory, a FIFO without a
+// writer, a character device that never ends, a file larger than the largest
+// image (a sparse gigabyte), and files shorter than the header.
+TEST_F(VexaPlatformOnie, RefusesWhatCannotBeAnImage)
+{
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = dir.file("huge.bin");
+    ASSERT_EQ(truncate(write("huge.bin", {}).c_str(), off_t{1} << 30), 0);
+    std::vector<unsigned char> one_too_many(2049, 0);
+    const struct {
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {dir.path(), dir.path() + ": is a directory\n"},
+        {fifo, fifo + ": is not a regular file\n"},
+        {"/dev/zero", "/dev/zero: is not a regular file\n"},
+        {huge, huge + ": is 1073741824 bytes, more than 2048\n"},
+        {write("big.bin", one_too_many), dir.file("big.bin") + ": is 2049 bytes, more than 2048\n"},
+        {write("empty.bin", {}),
+         dir.file("empty.bin") + ": is 0 bytes, shorter than a TlvInfo header\n"},
+        {write("ten.bin", {wacky_widget.begin(), wacky_widget.begin() + 10}),
+         dir.file("ten.bin") + ": is 10 bytes, shorter than a TlvInfo header\n"},
+        {dir.file("missing.bin"), dir.file("missing.bin") + ": No such file or directory\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        Outcome r =
+            run("timeout 20 " + program + " --library " + model_a_library + " onie " + c.file);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_EQ(r.out, "vexa-platform onie: " + c.message);
+    }
 }
 
 } // namespace

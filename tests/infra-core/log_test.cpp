@@ -132,6 +132,25 @@ TEST_F(Log, LineFormatFollowsTheOptions)
     }
 }
 
+// Lines of every length are handed over whole: short ones, and messages,
+// function names and file names longer than any room set aside for a line.
+TEST_F(Log, LinesOfEveryLengthAreWrittenWhole)
+{
+    for (size_t length : {size_t{0}, size_t{1}, size_t{500}, size_t{1100}, size_t{20000}}) {
+        SCOPED_TRACE(length);
+        lines.clear();
+        hux_log log = make_log("coretest_long", &lines);
+        log.options = HUX_LOG_OPTION_BIT_FUNC | HUX_LOG_OPTION_BIT_FILE_LINE;
+        const std::string text(length, 'x');
+        const std::string function(length / 2, 'f');
+        const std::string file(length / 3, 'c');
+        hux_log_common(&log, HUX_LOG_FLAG_ERROR, nullptr, 0, function.c_str(), file.c_str(), 77,
+                       "[m] %s|%d%{coretest_counted}", text.c_str(), 5, 6);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].text, "[m] " + text + "|5#6 [" + function + "] [" + file + ":77]\n");
+    }
+}
+
 TEST_F(Log, TypedConversionsWorkInMessages)
 {
     hux_log log = make_log("coretest_typed", &lines);
@@ -173,6 +192,42 @@ TEST_F(Log, DisabledFlagFormatsAndAllocatesNothing)
     HUX_LOG_COMMON(&log, HUX_LOG_FLAG_INFO, "[m] %{coretest_counted}", 3);
     EXPECT_EQ(format_calls, 1);
     EXPECT_GT(out.get()->counter, 0);
+}
+
+// Once a log's settings are read, the log macros test the flag themselves:
+// a message that is off costs no call and its arguments are not evaluated;
+// msg and fatal still go out, and a log without output function takes
+// nothing.
+int evaluated = 0;
+int next_value()
+{
+    return ++evaluated;
+}
+
+TEST_F(Log, MacrosSkipAMessageThatIsOffWithoutEvaluatingIt)
+{
+    hux_log log = make_log("coretest_inline", &lines);
+    log.options = 0;
+    log.env_initialised = 1;
+    evaluated = 0;
+    HUX_LOG_COMMON(&log, HUX_LOG_FLAG_VERBOSE, "[m] %d", next_value());
+    HUX_LOG_CUSTOM(&log, 3, "[m] %d", next_value());
+    EXPECT_EQ(evaluated, 0);
+    EXPECT_TRUE(lines.empty());
+    log.common_flags = 0;
+    HUX_LOG_COMMON(&log, HUX_LOG_FLAG_MSG, "[m] msg %d", next_value());
+    HUX_LOG_COMMON(&log, HUX_LOG_FLAG_FATAL, "[m] fatal %d", next_value());
+    HUX_LOG_COMMON(&log, HUX_LOG_FLAG_ERROR, "[m] error %d", next_value());
+    log.custom_flags = 1u << 3;
+    HUX_LOG_CUSTOM(&log, 3, "[m] custom %d", next_value());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].text, "[m] msg 1\n");
+    EXPECT_EQ(lines[1].text.rfind("[m] fatal 2 [", 0), 0u) << lines[1].text;
+    EXPECT_EQ(lines[2].text, "[m] custom 3\n");
+    log.logf = nullptr;
+    HUX_LOG_COMMON(&log, HUX_LOG_FLAG_FATAL, "[m] %d", next_value());
+    HUX_LOG_COMMON(nullptr, HUX_LOG_FLAG_FATAL, "[m] %d", next_value());
+    EXPECT_EQ(evaluated, 3);
 }
 
 TEST_F(Log, MsgAndFatalIgnoreTheFlagBits)
@@ -389,6 +444,21 @@ TEST_F(LogEnvironment, OptionsAndCustomFlags)
     EXPECT_EQ(all.options, 0xFu);
     EXPECT_EQ(all.common_flags, 0x3FFFFu);
     EXPECT_EQ(all.custom_flags, 0x7u);
+}
+
+// Before a log's settings are read the macros leave the decision to the
+// library, which reads them first: a flag that only the environment turns on
+// is written by the first message.
+TEST_F(LogEnvironment, MacrosReadTheSettingsAtTheFirstMessage)
+{
+    set("coretest_envmacro_log_flags", "verbose");
+    std::vector<captured_line> lines;
+    hux_log log = make_log("coretest_envmacro", &lines);
+    log.options = 0;
+    HUX_LOG_COMMON(&log, HUX_LOG_FLAG_VERBOSE, "[m] verbose %d", 1);
+    EXPECT_EQ(log.env_initialised, 1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "[m] verbose 1\n");
 }
 
 TEST_F(LogEnvironment, VariableNameIsCutAt63Characters)

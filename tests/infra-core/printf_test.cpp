@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -151,6 +152,38 @@ TEST_F(PrintEngine, ArgumentsAreWalkedAcrossMixedConversions)
          "%d|5", 2},
         {"star width of an unrecognised conversion",
          [](hux_pvs *s) { return hux_printf(s, "%*y %d|%d", 3, 1, 2); }, "%3y 1|2", 2},
+        // The C library reads ll, q and L before a floating conversion as
+        // long double, and L before an integer conversion as long long.
+        {"ll and q before floating conversions take a long double",
+         [](hux_pvs *s) { return hux_printf(s, "%d%d%d%d%d|%llf|%s", 1, 2, 3, 4, 5, 2.5L, "end"); },
+         "12345|2.500000|end", 7},
+        {"q and L before floating conversions",
+         [](hux_pvs *s) { return hux_printf(s, "%qf|%Lg|%s", 1.25L, 0.5L, "x"); }, "1.250000|0.5|x",
+         3},
+        {"L before an integer conversion takes a long long",
+         [](hux_pvs *s) { return hux_printf(s, "%Ld|%s", 1LL << 40, "z"); }, "1099511627776|z", 2},
+        // Binary conversions do not end a part but take their integer.
+        {"binary conversions",
+         [](hux_pvs *s) {
+             return hux_printf(s, "%b|%#B|%hhb|%llb %d|%s", 5u, 5u, 0x1ff, 3ULL, 9, "y");
+         },
+         "101|0B101|11111111|11 9|y", 2},
+        {"wide characters and strings",
+         [](hux_pvs *s) {
+             return hux_printf(s, "%lc|%C|%ls|%S|%d", static_cast<wint_t>('a'),
+                               static_cast<wint_t>('b'), L"cd", L"ef", 7);
+         },
+         "a|b|cd|ef|7", 3},
+        // A typed conversion after a conversion that runs on starts a part of
+        // its own; a percent sign printed as text does not start one.
+        {"typed conversion after a run-on conversion",
+         [](hux_pvs *s) {
+             errno = EINVAL;
+             return hux_printf(s, "%m (%{coretest_pair}) %d", 1, 2, 3);
+         },
+         std::string(std::strerror(EINVAL)) + " (<1,2>) 3", 3},
+        {"percent sign before a brace", [](hux_pvs *s) { return hux_printf(s, "%%{zz} %d", 4); },
+         "%{zz} 4", 2},
         {"trailing literal text", [](hux_pvs *s) { return hux_printf(s, "%d apples", 3); },
          "3 apples", 2},
         {"string then int", [](hux_pvs *s) { return hux_printf(s, "ab%s%d", "c", 4); }, "abc4", 2},

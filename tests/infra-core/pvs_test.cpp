@@ -170,6 +170,32 @@ TEST(PvsBuffer, ResetEmptiesForReuse)
     EXPECT_EQ(buffer.parts(), std::vector<std::string>{"three"});
 }
 
+// Parts of every size, many more than a line has: the stream's own room
+// fills, parts too large for the room left and for a whole block follow;
+// each part stays one chunk in order, and a reset stream takes them again.
+TEST(PvsBuffer, PartsOfEverySizeStayWholeAndInOrder)
+{
+    buffer_stream buffer;
+    hux_pvs *pvs = buffer.get();
+    for (int round = 0; round < 2; round++) {
+        std::vector<std::string> expected;
+        std::string all;
+        for (int i = 0; i < 300; i++) {
+            const size_t length = i % 50 == 49 ? 3000 + static_cast<size_t>(i) * 7 : i % 13 + 1;
+            std::string part(length, static_cast<char>('a' + i % 26));
+            part += std::to_string(i);
+            EXPECT_EQ(hux_pvs_printf(pvs, "%s", part.c_str()), static_cast<int>(part.size()) + 1);
+            expected.push_back(part);
+            all += part;
+        }
+        EXPECT_EQ(hux_pvs_buffer_size(pvs), static_cast<int>(all.size()));
+        EXPECT_EQ(buffer.parts(), expected);
+        EXPECT_EQ(buffer.text(), all);
+        hux_pvs_buffer_reset(pvs);
+        EXPECT_EQ(hux_pvs_buffer_get(pvs), nullptr);
+    }
+}
+
 TEST(PvsBuffer, LongPartsAreKeptWhole)
 {
     buffer_stream buffer;

@@ -2,6 +2,7 @@
 // and flag-map datatypes.
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -232,6 +233,61 @@ TEST(DatatypeFsInt, ParsesHexDecimalAndBareHex)
     }
     EXPECT_EQ(hux_datatype_fs_int("7", nullptr), 0);
     EXPECT_EQ(hux_datatype_fs_int(nullptr, nullptr), -1);
+}
+
+// Numbers that fit 32 bits are read as the patterns "0x%x", "%d" and "%x" of
+// the standard scanf read them, tried in that order: white space, signs,
+// prefixes and trailing text as sscanf takes them.
+TEST(DatatypeFsInt, AgreesWithTheScanPatternsForNumbersThatFit)
+{
+    const char *texts[] = {"0x1F",
+                           "0X1f",
+                           "0x",
+                           "0xg",
+                           "0x 5",
+                           " 12",
+                           "\t-7",
+                           "+9",
+                           "-ff",
+                           "00x5",
+                           "0x-5",
+                           "-0x1",
+                           "+0x10",
+                           "x5",
+                           "-",
+                           "+",
+                           "  ",
+                           "0:1",
+                           "a:b",
+                           "12 34",
+                           "1e3",
+                           "0x0x5",
+                           "ABC",
+                           "-abc",
+                           "7fffffff",
+                           "80000000",
+                           "-0",
+                           "010",
+                           "0x00000000000001"};
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        unsigned hex = 0;
+        int dec = 0;
+        int expected_rv = 0;
+        int32_t expected = 99;
+        if (sscanf(text, "0x%x", &hex) == 1) {
+            expected = static_cast<int32_t>(hex);
+        } else if (sscanf(text, "%d", &dec) == 1) {
+            expected = dec;
+        } else if (sscanf(text, "%x", &hex) == 1) {
+            expected = static_cast<int32_t>(hex);
+        } else {
+            expected_rv = -1;
+        }
+        int32_t value = 99;
+        EXPECT_EQ(hux_datatype_fs_int(text, &value), expected_rv);
+        EXPECT_EQ(value, expected);
+    }
 }
 
 const hux_datatype_map colours[] = {{"red", 1}, {"green", 2}, {"blue", 3}, {nullptr, 0}};

@@ -1,8 +1,11 @@
 // Log handlers written from several threads: the stdio lock keeps standard
 // output lines whole, the handler's own lock keeps debug-log lines whole
-// across rotations.
+// across rotations, and each log call builds its line on its own.
 
+#include <bitset>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,13 +13,19 @@
 #include <gtest/gtest.h>
 
 #include "ext_test_util.h"
+#include "hux/log.h"
+#include "hux/log_control.h"
 #include "hux/log_enums.h"
 #include "hux/log_handler.h"
 
 namespace
 {
 
-TEST(LogHandlerThreads, LinesStayWholeWhileTheDebugLogRotates)
+// Eight threads log through one module log object whose output is one
+// handler, to standard output and to a debug log that rotates every few
+// kilobytes. Every line arrives exactly once in each destination, whole,
+// with its time stamp, typed conversion and function name.
+TEST(LogHandlerThreads, EightThreadsThroughOneHandlerWhileTheDebugLogRotates)
 {
     __hux_module_init__();
     ext_test::TempDir dir;
@@ -27,18 +36,27 @@ TEST(LogHandlerThreads, LinesStayWholeWhileTheDebugLogRotates)
     config.max_debug_log_size = 4096;
     config.max_debug_logs = 1000; // keep every line, so that all can be counted
     hux_log_handler *h = hux_log_handler_create(&config);
+    hux_log log = {"ext_threads",
+                   HUX_LOG_OPTION_BIT_TIMESTAMP | HUX_LOG_OPTION_BIT_FUNC,
+                   HUX_LOG_BITS_DEFAULT,
+                   nullptr,
+                   0,
+                   hux_pvs_logf,
+                   hux_pvs_stderr,
+                   nullptr,
+                   0,
+                   "{stderr}"};
+    hux_logf_set(&log, "{hux_log_handler}", hux_log_handler_logf, h);
 
-    constexpr int threads = 4;
+    constexpr int threads = 8;
     constexpr int lines = 300;
     ext_test::StreamCapture out(1, dir.file("stdout"));
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; t++) {
-        workers.emplace_back([h, t] {
-            for (int i = 0; i < lines; i++) {
-                const std::string line =
-                    "[ext] thread " + std::to_string(t) + " line " + std::to_string(i) + "\n";
-                hux_log_handler_logf(h, HUX_LOG_FLAG_INFO, line.c_str());
-            }
+        workers.emplace_back([&log, t] {
+            for (int i = 0; i < lines; i++)
+                HUX_LOG_COMMON(&log, HUX_LOG_FLAG_INFO, "[ext] thread %d line %d %{8bits}", t, i,
+                               i);
         });
     }
     for (auto &w : workers) {
@@ -47,18 +65,36 @@ TEST(LogHandlerThreads, LinesStayWholeWhileTheDebugLogRotates)
     const std::string stdout_text = out.finish();
     hux_log_handler_destroy(h);
 
-    std::map<std::string, int> written;
+    // "<month-day time>.<microseconds> [ext] thread T line I <bits> [function]"
+    const std::regex whole(
+        R"(\d\d-\d\d \d\d:\d\d:\d\d\.\d{6} (\[ext\] thread (\d) line (\d+) ([01]{8})) \[.+\])");
+    auto message_of = [&whole](const std::string &line) -> std::string {
+        std::smatch m;
+        if (!std::regex_match(line, m, whole))
+            return {};
+        const int i = std::stoi(m[3]);
+        if (m[4] != std::bitset<8>(static_cast<unsigned>(i)).to_string())
+            return {};
+        return m[1];
+    };
+    std::set<std::string> written;
     for (int t = 0; t < threads; t++) {
         for (int i = 0; i < lines; i++) {
-            written["[ext] thread " + std::to_string(t) + " line " + std::to_string(i)] = 0;
+            written.insert("[ext] thread " + std::to_string(t) + " line " + std::to_string(i) +
+                           " " + std::bitset<8>(static_cast<unsigned>(i)).to_string());
         }
     }
+
     std::map<std::string, int> seen;
     for (const std::string &line : ext_test::lines_of(stdout_text)) {
-        EXPECT_EQ(written.count(line), 1u) << "not a whole line: " << line;
-        seen[line]++;
+        const std::string message = message_of(line);
+        EXPECT_EQ(written.count(message), 1u) << "not a whole line: " << line;
+        seen[message]++;
     }
-    EXPECT_EQ(seen.size(), static_cast<size_t>(threads * lines));
+    EXPECT_EQ(seen.size(), written.size());
+    for (const auto &[line, count] : seen) {
+        EXPECT_EQ(count, 1) << line;
+    }
 
     std::map<std::string, int> logged;
     int files = 0;
@@ -72,13 +108,13 @@ TEST(LogHandlerThreads, LinesStayWholeWhileTheDebugLogRotates)
             std::string rest;
             ASSERT_TRUE(ext_test::is_debug_line(line, &rest)) << name << ": " << line;
             ASSERT_EQ(rest.rfind("info ", 0), 0u) << name << ": " << line;
-            const std::string text = rest.substr(5);
-            EXPECT_EQ(written.count(text), 1u) << "not a whole line: " << line;
-            logged[text]++;
+            const std::string message = message_of(rest.substr(5));
+            EXPECT_EQ(written.count(message), 1u) << "not a whole line: " << line;
+            logged[message]++;
         }
     }
     EXPECT_GT(files, 2) << "the debug log was rotated while the threads wrote";
-    EXPECT_EQ(logged.size(), static_cast<size_t>(threads * lines));
+    EXPECT_EQ(logged.size(), written.size());
     for (const auto &[line, count] : logged) {
         EXPECT_EQ(count, 1) << line;
     }

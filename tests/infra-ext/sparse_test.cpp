@@ -1,6 +1,7 @@
 // Argument parser: every from-string conversion of the built-in datatypes,
 // keywords, and the parser's own refusals.
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -298,6 +299,87 @@ TEST_F(SparseTest, VlanRange)
     EXPECT_EQ(hux_sparse(args({"4096"}), pvs(), "{vlan}", &v), -1);
     EXPECT_EQ(hux_sparse(args({"-1"}), pvs(), "{vlan}", &v), -1);
     EXPECT_EQ(v, 0);
+}
+
+// A number too large for its field is refused with the type's refusal, never
+// stored wrapped: every datatype that reads numbers, with numbers that wrap to
+// a valid value in 32 and in 64 bits.
+struct Overflow {
+    const char *type;
+    const char *text;
+    std::string said;
+};
+
+TEST_F(SparseTest, NumbersTooLargeForTheirFieldAreRefused)
+{
+    const Overflow cases[] = {
+        {"i", "4294967297", "'4294967297' is not a valid integer\n"},
+        {"i", "2147483648", "'2147483648' is not a valid integer\n"},
+        {"i", "-2147483649", "'-2147483649' is not a valid integer\n"},
+        {"i", "0x100000005", "'0x100000005' is not a valid integer\n"},
+        {"i", "fffffffff", "'fffffffff' is not a valid integer\n"},
+        {"i", "18446744073709551621", "'18446744073709551621' is not a valid integer\n"},
+        {"i", "-ffffffff", "'-ffffffff' is not a valid integer\n"},
+        {"r", "4294967303", "4294967303 is not an integer.\n"},
+        {"{vlan}", "4294967296", "'4294967296' is not a valid VLAN Id\n"},
+        {"{ipv4a}", "4294967297.2.3.4", "'4294967297.2.3.4' is not a valid IPv4 Address\n"},
+        {"{ipv4a}", "1.2.3.18446744073709551620",
+         "'1.2.3.18446744073709551620' is not a valid IPv4 Address\n"},
+        {"{ip4conn}", ":4294967376", "':4294967376' is not a valid IPv4 Connection\n"},
+        {"{ip4conn}", "4294967306.0.0.1:80",
+         "'4294967306.0.0.1:80' is not a valid IPv4 Connection\n"},
+        {"{mac}", "100000000ff:0:0:0:0:1", "'100000000ff:0:0:0:0:1' is not a valid MAC address\n"},
+        {"{mac}", "0:0:0:0:0:10000000000000001",
+         "'0:0:0:0:0:10000000000000001' is not a valid MAC address\n"},
+    };
+    for (const Overflow &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.text);
+        out_.clear();
+        int32_t number = 77;
+        uint32_t address = 77;
+        char text[32] = "untouched";
+        uint8_t mac[6] = {7, 7, 7, 7, 7, 7};
+        const std::string type = c.type;
+        int rv = 0;
+        if (type == "{ipv4a}") {
+            rv = hux_sparse(args({c.text}), pvs(), c.type, &address);
+            EXPECT_EQ(address, 77u);
+        } else if (type == "{ip4conn}") {
+            rv = hux_sparse(args({c.text}), pvs(), c.type, text, &number);
+            EXPECT_STREQ(text, "untouched");
+        } else if (type == "{mac}") {
+            rv = hux_sparse(args({c.text}), pvs(), c.type, mac);
+            EXPECT_EQ(mac[5], 7);
+        } else if (type == "r") {
+            rv = hux_sparse(args({c.text}), pvs(), c.type, &number, 0, 100, "speed");
+        } else {
+            rv = hux_sparse(args({c.text}), pvs(), c.type, &number);
+        }
+        EXPECT_EQ(rv, -1);
+        EXPECT_EQ(number, 77);
+        EXPECT_EQ(said(), c.said);
+    }
+}
+
+// The largest numbers that fit are taken whole.
+TEST_F(SparseTest, NumbersAtTheEdgesOfTheirFieldAreTaken)
+{
+    int32_t v = 0;
+    EXPECT_EQ(hux_sparse(args({"2147483647"}), pvs(), "i", &v), 0);
+    EXPECT_EQ(v, INT32_MAX);
+    EXPECT_EQ(hux_sparse(args({"-2147483648"}), pvs(), "i", &v), 0);
+    EXPECT_EQ(v, INT32_MIN);
+    EXPECT_EQ(hux_sparse(args({"0xffffffff"}), pvs(), "i", &v), 0);
+    EXPECT_EQ(v, -1) << "all 32 bits written in hexadecimal";
+    uint32_t a = 0;
+    EXPECT_EQ(hux_sparse(args({"255.255.255.255"}), pvs(), "{ipv4a}", &a), 0);
+    EXPECT_EQ(a, 0xFFFFFFFFu);
+    uint8_t mac[6] = {};
+    EXPECT_EQ(hux_sparse(args({"ff:00ff:0:0:0:000000000000000000000001"}), pvs(), "{mac}", mac), 0)
+        << "leading zeros do not make a number larger";
+    const uint8_t expected[6] = {0xff, 0xff, 0, 0, 0, 1};
+    EXPECT_EQ(memcmp(mac, expected, 6), 0);
+    EXPECT_EQ(said(), "");
 }
 
 TEST_F(SparseTest, MapDatatypeParsesItsNames)

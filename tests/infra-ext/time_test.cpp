@@ -22,13 +22,27 @@ TEST(Time, MonotonicNeverDecreases)
     }
 }
 
+uint64_t realtime_usecs()
+{
+    struct timespec ts = {};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000U + static_cast<uint64_t>(ts.tv_nsec) / 1000U;
+}
+
+// The wall clock in microseconds lies between two readings of the same
+// clock. time() reads a coarser clock that may lag it by up to a clock tick
+// (across a second boundary it still shows the second before), so against
+// time() it agrees only within a second.
 TEST(Time, RealtimeIsMicrosecondsSinceTheEpoch)
 {
-    const uint64_t before = static_cast<uint64_t>(time(nullptr));
+    const uint64_t before = realtime_usecs();
     const uint64_t usecs = hux_time_realtime();
-    const uint64_t after = static_cast<uint64_t>(time(nullptr));
-    EXPECT_GE(usecs, before * 1000000U);
-    EXPECT_LT(usecs, (after + 1) * 1000000U);
+    const uint64_t after = realtime_usecs();
+    EXPECT_GE(usecs, before);
+    EXPECT_LE(usecs, after);
+    const uint64_t seconds = static_cast<uint64_t>(time(nullptr));
+    EXPECT_LE(usecs / 1000000U, seconds + 1);
+    EXPECT_GE(usecs / 1000000U + 1, seconds);
 }
 
 TEST(Time, ThreadTimeGrowsWithWork)

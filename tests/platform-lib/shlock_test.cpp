@@ -270,6 +270,66 @@ TEST_F(ShlockTest, CreatorThatDiedBeforeMarkingIsReplaced)
     shmdt(mem);
 }
 
+// A claim on a new record that no initialisation follows: its owner word
+// names a thread that ended, a live process that is not initialising (a
+// reused thread id; process 1, which answers the signal test or, for a user
+// without the right to signal it, EPERM), or no thread id at all. Creating
+// the lock takes the claim over, initialises the record once and returns;
+// the creation runs in a child with an alarm, so that a wait without end
+// fails the test instead of hanging it.
+TEST_F(ShlockTest, ClaimsThatNoInitialisationFollowsAreTakenOver)
+{
+    pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+    pid_t sleeper = fork();
+    if (sleeper == 0) {
+        pause();
+        _exit(0);
+    }
+    const struct {
+        const char *what;
+        uint32_t owner;
+    } cases[] = {
+        {"ended thread", static_cast<uint32_t>(dead)},
+        {"ended thread that was marking", static_cast<uint32_t>(dead) | 0x80000000u},
+        {"live process with the claimant's id", static_cast<uint32_t>(sleeper)},
+        {"process 1", 1u},
+        {"no thread id", 0xFFFFFFFFu},
+        {"no thread id either", 0x7FFFFFFFu},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_segment(key);
+        void *mem = nullptr;
+        ASSERT_EQ(vexa_shmem_create(key, sizeof(shlock_record), &mem), 1);
+        static_cast<shlock_record *>(mem)->init_owner = c.owner;
+        const int status = in_child([k = key] {
+            alarm(30);
+            shlock_record *lock = nullptr;
+            if (vexa_shlock_create(k, &lock, "taken-over") != 0)
+                return 1;
+            if (lock->marker != SHLOCK_MARKER ||
+                std::string(vexa_shlock_name(lock)) != "taken-over")
+                return 2;
+            vexa_shlock_take(lock);
+            vexa_shlock_give(lock);
+            return 0;
+        });
+        EXPECT_EQ(status, 0) << (status == -SIGALRM ? "the creation did not return" : "");
+        auto *rec = static_cast<shlock_record *>(mem);
+        EXPECT_EQ(rec->marker, SHLOCK_MARKER);
+        shlock_record *again = nullptr;
+        EXPECT_EQ(vexa_shlock_create(key, &again, "later"), 0);
+        EXPECT_STREQ(vexa_shlock_name(again), "taken-over") << "initialised once";
+        shmdt(again);
+        shmdt(mem);
+    }
+    kill(sleeper, SIGKILL);
+    waitpid(sleeper, nullptr, 0);
+}
+
 using ShlockDeathTest = ShlockTest;
 
 TEST_F(ShlockDeathTest, NullLocksStopTheProcess)

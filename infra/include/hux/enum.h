@@ -39,8 +39,17 @@
 #define HUX_ENUM_NAME_ROW__(id, name, value, desc) {name, (value)},
 #define HUX_ENUM_DESC_ROW__(id, name, value, desc) {desc, (value)},
 
+/* In C++ every enumeration has the underlying type int, so that any int (for
+ * example a value that names no member, given to _name) is a value of the
+ * type; C enumerations hold any value of their compatible integer type. */
+#ifdef __cplusplus
+#define HUX_ENUM_BASE__ : int
+#else
+#define HUX_ENUM_BASE__
+#endif
+
 #define HUX_ENUM_DECLARE_NO_VALID(e, ENTRIES)                                                      \
-    typedef enum e { ENTRIES(HUX_ENUM_MEMBER__) } e;                                               \
+    typedef enum e HUX_ENUM_BASE__ { ENTRIES(HUX_ENUM_MEMBER__) } e;                               \
     HUX_C_LINKAGE HUX_API const hux_map_si e##_map[];                                              \
     HUX_C_LINKAGE HUX_API const hux_map_si e##_desc_map[];                                         \
     HUX_C_LINKAGE HUX_API const char *e##_name(e value);                                           \

@@ -93,11 +93,47 @@ HUX_API void hux_pvs_logf(void *cookie, int flag, const char *line);
  * nothing is stored for a null mask). */
 HUX_API int hux_log_syslog_level_map(const char *level_name, uint32_t *mask);
 
-/* Log call from the calling function, file and line, no rate limiter. */
+/* 0 when a log call of this flag certainly writes nothing: the log's
+ * environment settings have been read and it has no output function, or the
+ * flag (other than msg and fatal) is off. 1 otherwise, and the library
+ * decides. Lets the log macros skip a disabled message without calling into
+ * the library or evaluating the message's arguments. */
+static inline int hux_log_may_write__(const hux_log *log, int flag)
+{
+    if (log == NULL)
+        return 0;
+    if (!__atomic_load_n(&log->env_initialised, __ATOMIC_ACQUIRE))
+        return 1;
+    if (__atomic_load_n(&log->logf, __ATOMIC_RELAXED) == NULL)
+        return 0;
+    if (flag == HUX_LOG_FLAG_MSG || flag == HUX_LOG_FLAG_FATAL)
+        return 1;
+    return flag >= 0 && flag < 32 &&
+           ((__atomic_load_n(&log->common_flags, __ATOMIC_RELAXED) >> flag) & 1u);
+}
+static inline int hux_log_custom_may_write__(const hux_log *log, int custom_flag)
+{
+    if (log == NULL)
+        return 0;
+    if (!__atomic_load_n(&log->env_initialised, __ATOMIC_ACQUIRE))
+        return 1;
+    return __atomic_load_n(&log->logf, __ATOMIC_RELAXED) != NULL && custom_flag >= 0 &&
+           custom_flag < 32 &&
+           ((__atomic_load_n(&log->custom_flags, __ATOMIC_RELAXED) >> custom_flag) & 1u);
+}
+
+/* Log call from the calling function, file and line, no rate limiter. A
+ * message that the log's settings turn off costs a few loads: its arguments
+ * are not evaluated. */
 #define HUX_LOG_COMMON(logp, flag, ...)                                                            \
-    hux_log_common((logp), (flag), NULL, 0, __func__, HUX_FILE_NAME, __LINE__, __VA_ARGS__)
+    (hux_log_may_write__((logp), (flag))                                                           \
+         ? hux_log_common((logp), (flag), NULL, 0, __func__, HUX_FILE_NAME, __LINE__, __VA_ARGS__) \
+         : (void)0)
 #define HUX_LOG_CUSTOM(logp, custom_flag, ...)                                                     \
-    hux_log_custom((logp), (custom_flag), NULL, 0, __func__, HUX_FILE_NAME, __LINE__, __VA_ARGS__)
+    (hux_log_custom_may_write__((logp), (custom_flag))                                             \
+         ? hux_log_custom((logp), (custom_flag), NULL, 0, __func__, HUX_FILE_NAME, __LINE__,       \
+                          __VA_ARGS__)                                                             \
+         : (void)0)
 
 #ifdef __cplusplus
 #define HUX_LOG_CONSTINIT__ constinit

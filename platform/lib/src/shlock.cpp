@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
+#include <cstdint>
 #include <ctime>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -56,44 +57,91 @@ int shared_pthread_mutex_init__(pthread_mutex_t *mutex)
     return result;
 }
 
+// The initialisation-owner word of a record: 0 while nobody initialises it,
+// else the thread id of the claimant, with finishing_bit set once that
+// claimant has initialised the record and is about to write the marker.
+constexpr uint32_t finishing_bit = 0x80000000u;
+// Largest thread id Linux hands out.
+constexpr uint32_t thread_id_limit = 4194304;
+// Initialising a record takes microseconds. A claim that stays unchanged this
+// long, marker unset, is not taken to be an initialisation in progress.
+constexpr uint64_t claim_patience_us = 1000000;
+
+uint64_t now_us()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
 // A signal test on a thread id reaches the thread's process while the
-// thread exists.
+// thread exists; a process of another user answers EPERM and exists too. A
+// value that is no thread id names no live thread.
 bool thread_alive(uint32_t tid)
 {
-    return ::kill(static_cast<pid_t>(tid), 0) == 0 || errno != ESRCH;
+    if (tid == 0 || tid > thread_id_limit)
+        return false;
+    return ::kill(static_cast<pid_t>(tid), 0) == 0 || errno == EPERM;
+}
+
+// Whether the claim `owner`, seen since `since`, may be taken over: its
+// thread is gone (a live thread cannot have the caller's own id, so a claim
+// holding it was left by a thread that ended), or the claim has not moved for
+// longer than an initialisation takes: its thread id may have been reused by
+// another process, or its owner cannot be signalled; either way it cannot be
+// shown to be initialising.
+bool claim_stale(uint32_t owner, uint32_t self, uint64_t since)
+{
+    const uint32_t tid = owner & ~finishing_bit;
+    return tid == self || !thread_alive(tid) || now_us() - since >= claim_patience_us;
 }
 
 // First-time initialisation, safe against processes and threads that create
 // the same new lock at the same moment: the thread that claims the record
 // (atomic compare-and-swap of its thread id into the owner word, which starts
-// at 0 in a new segment) initialises it and writes the marker last; the
-// others wait for the marker, other threads of the same process included. A
-// claimant that died before marking is replaced; an owner word holding the
-// caller's own thread id is left from a claimant that no longer exists. A
-// record whose marker is set is never initialised again.
+// at 0 in a new segment) initialises it; the others wait for the marker,
+// other threads of the same process included, and take over a claim that is
+// stale (above), so that the wait is bounded. A claimant writes the marker
+// only when its claim still stands (the owner word swaps from its id to its
+// id with finishing_bit), so that of a claimant and the one that took over
+// from it exactly one marks the record; a claimant that finds itself replaced
+// waits for the other's marker. A record whose marker is set is never
+// initialised again.
 void vexa_shlock_init__(shlock_record *rec, const char *fmt, va_list args)
 {
     const auto self = static_cast<uint32_t>(::gettid());
+    uint32_t seen = 0;
+    uint64_t seen_since = 0;
     for (;;) {
         if (__atomic_load_n(&rec->marker, __ATOMIC_ACQUIRE) == SHLOCK_MARKER)
             return;
         uint32_t owner = __atomic_load_n(&rec->init_owner, __ATOMIC_ACQUIRE);
-        if ((owner == 0 || (owner != self && !thread_alive(owner))) &&
+        if (owner != 0 && owner != seen) {
+            seen = owner;
+            seen_since = now_us();
+        }
+        if ((owner == 0 || claim_stale(owner, self, seen_since)) &&
             __atomic_compare_exchange_n(&rec->init_owner, &owner, self, false, __ATOMIC_ACQ_REL,
-                                        __ATOMIC_ACQUIRE))
-            break;
-        if (owner == self)
-            break;
+                                        __ATOMIC_ACQUIRE)) {
+            if (shared_pthread_mutex_init__(&rec->mutex) < 0)
+                HUX_DIE("shlock_init(): mutex_init failed\n");
+            va_list copy;
+            va_copy(copy, args);
+            char *name = hux_vfstrdup(fmt, copy);
+            va_end(copy);
+            hux_strlcpy(rec->name, name, sizeof(rec->name));
+            hux_free(name);
+            uint32_t claim = self;
+            if (__atomic_compare_exchange_n(&rec->init_owner, &claim, self | finishing_bit, false,
+                                            __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+                __atomic_store_n(&rec->marker, SHLOCK_MARKER, __ATOMIC_RELEASE);
+                return;
+            }
+            continue; // taken over meanwhile: the new claimant marks the record
+        }
         const timespec pause{0, 1000000}; // 1 ms
         ::nanosleep(&pause, nullptr);
     }
-
-    if (shared_pthread_mutex_init__(&rec->mutex) < 0)
-        HUX_DIE("shlock_init(): mutex_init failed\n");
-    char *name = hux_vfstrdup(fmt, args);
-    hux_strlcpy(rec->name, name, sizeof(rec->name));
-    hux_free(name);
-    __atomic_store_n(&rec->marker, SHLOCK_MARKER, __ATOMIC_RELEASE);
 }
 
 } // namespace
