@@ -103,7 +103,20 @@ INSTANTIATE_TEST_SUITE_P(Texts, FileIntTest,
                          ::testing::Values(IntCase{"  42\n", 42}, IntCase{"abc", 0},
                                            IntCase{"-7", -7}, IntCase{"+15 rpm", 15},
                                            // only the first 32 bytes are read
-                                           IntCase{"                               12", 1}));
+                                           IntCase{"                               12", 1},
+                                           IntCase{"2147483647\n", 2147483647},
+                                           IntCase{"-2147483648", -2147483647 - 1}));
+
+TEST_F(FileTest, NumbersThatDoNotFitAnIntAreUnreadableContent)
+{
+    for (const char *text :
+         {"2147483648", "-2147483649", "99999999999999999999999", "+4294967296"}) {
+        std::string path = put("big", text);
+        int value = 12345;
+        EXPECT_EQ(vexa_file_read_int(&value, "%s", path.c_str()), ST_INTERNAL) << text;
+        EXPECT_EQ(value, 12345) << text;
+    }
+}
 
 TEST_F(FileTest, WritesAreOneCallOfTheWholeText)
 {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -468,6 +469,42 @@ TEST(OnieDecodeFile, WholeFileOrFailure)
     EXPECT_EQ(vexa_onie_decode_file(&untouched, path.c_str()), ST_FAILED) << "shorter than 11";
     EXPECT_EQ(vexa_onie_decode_file(&untouched, "/nonexistent/eeprom"), ST_FAILED);
     unlink(path.c_str());
+}
+
+// Only a regular file of at most one image's size is read: a directory, a
+// FIFO without a writer (which must not block) and a file past the largest
+// image are refused with a message naming the file.
+TEST(OnieDecodeFile, RefusesWhatIsNoImageFileWithoutReadingIt)
+{
+    vexa_test::TempDir tmp;
+    const std::string fifo = tmp.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Bytes img = from_hex(wacky_widget_hex);
+    img.resize(2049, 0xFF);
+    const std::string large =
+        tmp.put("large", std::string(reinterpret_cast<const char *>(img.data()), img.size()));
+    img.resize(2048);
+    const std::string largest =
+        tmp.put("largest", std::string(reinterpret_cast<const char *>(img.data()), img.size()));
+
+    struct Case {
+        std::string path, message;
+    };
+    for (const Case &c :
+         {Case{tmp.path(), "is not a regular file."}, Case{fifo, "is not a regular file."},
+          Case{large, "is 2049 bytes, more than the largest TlvInfo image (2048 bytes)."}}) {
+        LogCapture log;
+        onie_info_record untouched{};
+        EXPECT_EQ(vexa_onie_decode_file(&untouched, c.path.c_str()), ST_FAILED) << c.path;
+        EXPECT_NE(log.text().find("[vexalib] ONIE data file '" + c.path + "' " + c.message),
+                  std::string::npos)
+            << log.text();
+        EXPECT_EQ(untouched.product_name, nullptr);
+    }
+    Decoded d;
+    d.decoded = true;
+    EXPECT_EQ(vexa_onie_decode_file(&d.info, largest.c_str()), ST_OK);
+    EXPECT_STREQ(d.info.product_name, "Wacky Widget");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "vexa/file.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,28 @@ static_assert(path_format_limit - 1 == VEXA_FILE_PATH_MAX);
 
 // Bytes read by vexa_file_read_int.
 constexpr int int_read_size = 32;
+
+// The leading decimal integer of a text as atoi reads it (leading white
+// space, an optional sign, digits; no digits give 0), except that a number
+// that does not fit an int is refused instead of being undefined.
+bool leading_int__(const char *text, int &value)
+{
+    const char *p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    long long magnitude = 0;
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        magnitude = magnitude * 10 + (*p - '0');
+        if (magnitude > limit)
+            return false;
+    }
+    value = static_cast<int>(negative ? -magnitude : magnitude);
+    return true;
+}
 
 // The formatted path and, when asked for, a heap copy of it for messages.
 class formatted_path
@@ -163,8 +186,11 @@ HUX_API int vexa_file_vread_int(int *value, const char *fmt, va_list args)
     int rv = vexa_file_vread(buf, int_read_size, &len, fmt, args);
     if (rv < 0)
         return rv;
+    int parsed = 0;
+    if (!leading_int__(buf, parsed))
+        return ST_INTERNAL;
     if (value != nullptr)
-        *value = std::atoi(buf);
+        *value = parsed;
     return ST_OK;
 }
 

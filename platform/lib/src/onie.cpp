@@ -5,10 +5,16 @@
 // lie inside the TLV area. With length 0 the caller vouches for 11 + L bytes.
 #include "vexa/onie.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "hux/memory.h"
+#include "vexa/internal/unique_fd.hpp"
 #include "vexa/status.h"
 #include "vexalib_log.hpp"
 
@@ -19,6 +25,8 @@ constexpr char tlvinfo_id[] = "TlvInfo";
 constexpr uint8_t tlvinfo_version = 1;
 constexpr uint32_t tlv_header_size = 2; // type and length
 constexpr uint32_t crc_record_size = tlv_header_size + 4;
+// The header and the largest TLV area an image may carry.
+constexpr int max_image_size = ONIE_HEADER_SIZE + ONIE_TLV_AREA_MAX;
 
 constexpr uint32_t be16(const uint8_t *p)
 {
@@ -241,24 +249,39 @@ HUX_API int vexa_onie_decode(onie_info_record *info, const uint8_t *data, uint32
 
 HUX_API int vexa_onie_decode_file(onie_info_record *info, const char *path)
 {
-    std::FILE *f = std::fopen(path, "rb");
-    if (f == nullptr)
+    // Opened without blocking so that a FIFO or a device cannot hold the
+    // caller; only a regular file of at most one image's size is read.
+    vexa::internal::unique_fd fd(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
         return ST_FAILED;
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0)
-        size = std::ftell(f);
-    if (size < ONIE_HEADER_SIZE || std::fseek(f, 0, SEEK_SET) != 0) {
-        std::fclose(f);
+    struct stat st {
+    };
+    if (::fstat(fd.get(), &st) != 0)
+        return ST_FAILED;
+    if (!S_ISREG(st.st_mode)) {
+        VEXALIB_ERROR("ONIE data file '%s' is not a regular file.", path);
         return ST_FAILED;
     }
-    auto *buf = static_cast<uint8_t *>(hux_malloc(static_cast<size_t>(size)));
-    size_t got = std::fread(buf, 1, static_cast<size_t>(size), f);
-    std::fclose(f);
-    int rv = ST_FAILED;
-    if (got == static_cast<size_t>(size))
-        rv = vexa_onie_decode(info, buf, static_cast<uint32_t>(size));
-    hux_free(buf);
-    return rv;
+    if (st.st_size > max_image_size) {
+        VEXALIB_ERROR("ONIE data file '%s' is %lld bytes, more than the largest TlvInfo image "
+                      "(%d bytes).",
+                      path, static_cast<long long>(st.st_size), max_image_size);
+        return ST_FAILED;
+    }
+    if (st.st_size < ONIE_HEADER_SIZE)
+        return ST_FAILED;
+    const auto size = static_cast<size_t>(st.st_size);
+    uint8_t buf[max_image_size];
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::read(fd.get(), buf + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return ST_FAILED; // the file shrank or could not be read whole
+        got += static_cast<size_t>(n);
+    }
+    return vexa_onie_decode(info, buf, static_cast<uint32_t>(size));
 }
 
 HUX_API void vexa_onie_info_free(onie_info_record *info)

@@ -38,7 +38,9 @@ HUX_API int vexa_file_read(void *dst, int capacity, int *len, const char *fmt, .
 HUX_API int vexa_file_vread(void *dst, int capacity, int *len, const char *fmt, va_list args)
     VEXA_PRINTF_LIKE(4, 0);
 
-/* The leading decimal integer of the file (as atoi parses it). */
+/* The leading decimal integer of the file (as atoi parses it: no digits
+ * give 0); a number that does not fit an int gives ST_INTERNAL and leaves
+ * value alone. */
 HUX_API int vexa_file_read_int(int *value, const char *fmt, ...) VEXA_PRINTF_LIKE(2, 3);
 HUX_API int vexa_file_vread_int(int *value, const char *fmt, va_list args) VEXA_PRINTF_LIKE(2, 0);
 

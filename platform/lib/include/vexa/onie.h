@@ -78,7 +78,9 @@ typedef struct onie_info_record {
 
 /* Decodes an image of len bytes (0: length not known). ST_OK or ST_FAILED. */
 HUX_API int vexa_onie_decode(onie_info_record *info, const uint8_t *data, uint32_t len);
-/* Decodes the image held by a file. ST_OK or ST_FAILED. */
+/* Decodes the image held by a file. ST_OK or ST_FAILED; a file that is not
+ * a regular file, or is larger than the largest image (header and
+ * ONIE_TLV_AREA_MAX bytes), is refused with a message and not read. */
 HUX_API int vexa_onie_decode_file(onie_info_record *info, const char *path);
 /* Frees what the record's fields point to; a null record is ignored. */
 HUX_API void vexa_onie_info_free(onie_info_record *info);
