@@ -93,6 +93,7 @@ void Chassis::add_bus(int n)
         g_clear_error(&err);
     });
     if (!ok) {
+        disconnect_bus_handlers(*bus);
         g_object_unref(bus->handler);
         throw SimError("cannot attach " + bus->devnode + ": " + msg);
     }
@@ -126,7 +127,7 @@ void Chassis::remove_bus(int n)
     std::error_code ec;
     fs::remove(impl_->host_path(bus.devnode), ec);
     fs::remove_all(impl_->host_path("/sys/class/i2c-dev/i2c-" + std::to_string(n)), ec);
-    g_signal_handlers_disconnect_by_data(bus.handler, &bus);
+    disconnect_bus_handlers(bus);
     g_object_unref(bus.handler);
 }
 

@@ -36,6 +36,7 @@ struct BusState {
     std::string devnode;
     std::string syspath;
     UMockdevIoctlBase *handler = nullptr;
+    void *link = nullptr; // what the handler's signals carry (umockdev_transport.cpp)
     unsigned long funcs = 0;
     std::map<uint16_t, std::shared_ptr<Device>> devices;
     Chassis::Route route;
@@ -143,6 +144,8 @@ struct Chassis::Impl {
 // Connects the i2c-dev request handlers of umockdev's transport to a bus
 // (umockdev_transport.cpp).
 void connect_bus_handlers(BusState &bus);
+// Lets the bus go: a signal still on its way finds nothing to act on.
+void disconnect_bus_handlers(BusState &bus);
 // The in-process transport serves the chassis from its construction to its
 // destruction (in_process_transport.cpp).
 void attach_in_process(Chassis::Impl &impl);

@@ -130,6 +130,7 @@ Chassis::~Chassis()
             GError *error = nullptr;
             umockdev_testbed_detach_ioctl(impl_->testbed, bus->devnode.c_str(), &error);
             g_clear_error(&error);
+            disconnect_bus_handlers(*bus);
             g_object_unref(bus->handler);
         }
         impl_->buses.clear();

@@ -5,6 +5,8 @@
 #include "chassis_impl.hpp"
 #include "i2c_dev.hpp"
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -68,12 +70,37 @@ void answer(UMockdevIoctlClient *client, BusState &bus, Request::Op op)
     umockdev_ioctl_client_complete(client, rc >= 0 ? rc : -1, rc >= 0 ? 0 : static_cast<int>(-rc));
 }
 
+// What a handler's signals carry: the bus, or null once the chassis has let
+// the bus go. umockdev emits some signals (a client connecting or vanishing)
+// from a thread of its own that the chassis cannot join, so a callback may
+// come after the bus is gone; it finds the link cleared under the simulator
+// lock and does nothing. Each connected handler holds a reference to the
+// link, which GLib gives back once the handler is disconnected and no
+// emission runs it any more; the last one frees the link.
+struct BusLink {
+    BusState *bus;
+    std::atomic<int> refs{0};
+};
+
+void release_link(gpointer data, GClosure *)
+{
+    auto *link = static_cast<BusLink *>(data);
+    if (link->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete link;
+}
+
 // Nothing may unwind through GLib's C frames: a request that the simulator
 // cannot serve fails with EIO.
 gboolean guarded(UMockdevIoctlClient *client, gpointer user, Request::Op op)
 {
+    std::lock_guard lock(sim_lock());
+    BusState *bus = static_cast<BusLink *>(user)->bus;
+    if (bus == nullptr) {
+        umockdev_ioctl_client_complete(client, -1, ENODEV);
+        return TRUE;
+    }
     try {
-        answer(client, *static_cast<BusState *>(user), op);
+        answer(client, *bus, op);
     } catch (const std::exception &e) {
         g_warning("virtual chassis: %s", e.what());
         umockdev_ioctl_client_complete(client, -1, EIO);
@@ -98,27 +125,47 @@ gboolean on_write(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer use
 
 void on_connected(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user)
 {
-    auto &bus = *static_cast<BusState *>(user);
     std::lock_guard lock(sim_lock());
-    bus.clients[client] = ClientState{};
+    if (BusState *bus = static_cast<BusLink *>(user)->bus)
+        bus->clients[client] = ClientState{};
 }
 
 void on_vanished(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user)
 {
-    auto &bus = *static_cast<BusState *>(user);
     std::lock_guard lock(sim_lock());
-    bus.clients.erase(client);
+    if (BusState *bus = static_cast<BusLink *>(user)->bus)
+        bus->clients.erase(client);
+}
+
+void connect(BusState &bus, BusLink *link, const char *signal, GCallback callback)
+{
+    link->refs.fetch_add(1, std::memory_order_relaxed);
+    g_signal_connect_data(bus.handler, signal, callback, link, release_link, GConnectFlags(0));
 }
 
 } // namespace
 
 void connect_bus_handlers(BusState &bus)
 {
-    g_signal_connect(bus.handler, "handle-ioctl", G_CALLBACK(on_ioctl), &bus);
-    g_signal_connect(bus.handler, "handle-read", G_CALLBACK(on_read), &bus);
-    g_signal_connect(bus.handler, "handle-write", G_CALLBACK(on_write), &bus);
-    g_signal_connect(bus.handler, "client-connected", G_CALLBACK(on_connected), &bus);
-    g_signal_connect(bus.handler, "client-vanished", G_CALLBACK(on_vanished), &bus);
+    auto *link = new BusLink{&bus};
+    bus.link = link;
+    connect(bus, link, "handle-ioctl", G_CALLBACK(on_ioctl));
+    connect(bus, link, "handle-read", G_CALLBACK(on_read));
+    connect(bus, link, "handle-write", G_CALLBACK(on_write));
+    connect(bus, link, "client-connected", G_CALLBACK(on_connected));
+    connect(bus, link, "client-vanished", G_CALLBACK(on_vanished));
+}
+
+void disconnect_bus_handlers(BusState &bus)
+{
+    {
+        std::lock_guard lock(sim_lock());
+        if (bus.link != nullptr)
+            static_cast<BusLink *>(bus.link)->bus = nullptr;
+    }
+    if (bus.link != nullptr)
+        g_signal_handlers_disconnect_by_data(bus.handler, bus.link);
+    bus.link = nullptr;
 }
 
 } // namespace vexa::sim
