@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <linux/if_packet.h>
 #include <net/ethernet.h>
 #include <net/if.h>
@@ -140,6 +141,11 @@ class packet_socket
             socklen_t len = sizeof from;
             const ssize_t n = ::recvfrom(fd_, frame.data(), frame.size(), 0,
                                          reinterpret_cast<sockaddr *>(&from), &len);
+            // The agent may end, and its tap go away, before the frame is
+            // read: the socket then reports ENETDOWN once, ahead of the
+            // frames still queued.
+            if (n < 0 && errno == ENETDOWN)
+                continue;
             if (n < 0)
                 return std::nullopt;
             if (from.sll_pkttype == PACKET_OUTGOING)
