@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev
   umockdev libumockdev-dev libglib2.0-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev libcli11-dev
   binutils iproute2 util-linux
 )
 
