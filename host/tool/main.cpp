@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -32,7 +33,7 @@ struct Options {
     std::string model, library, machine_conf = "/etc/machine.conf";
     bool json = false, metrics = false;
     std::string colour = "auto";
-    std::string show_kind;
+    std::vector<std::string> show_kinds;
     vexa::tool::ManageOptions manage;
     std::string interval = "10", count = "1";
     std::string fan, speed, led, mode, port, port_what, file;
@@ -83,7 +84,7 @@ int run(int argc, char **argv)
     auto *show = app.add_subcommand(
         "show", "platform name, system EEPROM, CPLD versions, thermal sensors, fans, power "
                 "supplies, LEDs and optical ports, or one kind of them (the default command)");
-    show->add_option("kind", o.show_kind, "only this kind")
+    show->add_option("kind", o.show_kinds, "only these kinds")
         ->check(CLI::IsMember({"thermal", "fan", "psu", "led", "ports", "eeprom"}));
 
     auto *manage = app.add_subcommand(
@@ -210,11 +211,13 @@ int run(int argc, char **argv)
                           (no_colour == nullptr || *no_colour == '\0'));
         if (command == "show") {
             std::vector<vexa::tool::Section> sections;
-            if (o.show_kind.empty())
+            if (o.show_kinds.empty())
                 for (const char *s : {"eeprom", "cpld", "thermal", "fan", "psu", "led", "ports"})
                     sections.push_back(*vexa::tool::section_of(s));
-            else
-                sections.push_back(*vexa::tool::section_of(o.show_kind));
+            for (const std::string &kind : o.show_kinds)
+                if (std::find(sections.begin(), sections.end(), *vexa::tool::section_of(kind)) ==
+                    sections.end())
+                    sections.push_back(*vexa::tool::section_of(kind));
             status = vexa::tool::show_command(c, sections);
         } else if (command == "manage") {
             status = vexa::tool::manage_command(c, o.manage);

@@ -97,7 +97,7 @@ class Manager
 };
 
 // Views of the explained passes.
-std::string pass_summary(const Manager &m, const PassExplanation &e, const Style &style);
+std::string pass_summary(const Manager &m, const PassExplanation &e);
 std::string pass_explanation(const Manager &m, const PassExplanation &e, const Style &style);
 nlohmann::json pass_json(const Manager &m, const PassExplanation &e);
 void pass_metrics(const Manager &m, const PassExplanation &e, Metrics &metrics);

@@ -71,7 +71,7 @@ int manage_command(const Context &c, const ManageOptions &options)
         } else {
             emit(options.explain ? pass_explanation(manager, e, c.style) +
                                        (options.count == n + 1 ? "" : "\n")
-                                 : pass_summary(manager, e, c.style));
+                                 : pass_summary(manager, e));
         }
         if (e.fans_result < 0 || e.leds_result < 0)
             report_error("pass " + std::to_string(e.number) +

@@ -77,6 +77,13 @@ std::string mode_text(const LedDecision &d)
            (d.result < 0 ? " (refused: " + status_name(d.result) + ")" : "");
 }
 
+// The message without the time stamp that the log puts in front of it.
+std::string message_text(const std::string &line)
+{
+    const size_t tag = line.find('[');
+    return tag == std::string::npos ? line : line.substr(tag);
+}
+
 json unit_json(const UnitReading &u)
 {
     return json{{"oid", oid_text(u.id)},
@@ -88,7 +95,7 @@ json unit_json(const UnitReading &u)
 
 } // namespace
 
-std::string pass_summary(const Manager &m, const PassExplanation &e, const Style &style)
+std::string pass_summary(const Manager &m, const PassExplanation &e)
 {
     std::string out = "pass " + std::to_string(e.number) + ": " + level_text(e);
     if (e.hottest) {
@@ -99,8 +106,7 @@ std::string pass_summary(const Manager &m, const PassExplanation &e, const Style
     for (const LedDecision &d : e.leds) {
         const std::string name = m.led_name(d.led);
         out += " " + name.substr(0, name.find(" (LED")) + " " +
-               paint(style, d.mode == LED_MODE_GREEN ? "ok" : "absent",
-                     led_mode_name(static_cast<uint32_t>(d.mode)));
+               led_mode_name(static_cast<uint32_t>(d.mode));
         if (&d != &e.leds.back())
             out += ",";
     }
@@ -151,7 +157,7 @@ std::string pass_explanation(const Manager &m, const PassExplanation &e, const S
     if (!e.messages.empty()) {
         out += "  Library messages\n";
         for (const LogMessage &msg : e.messages)
-            out += "    " + msg.flag + ": " + printable(msg.text) + "\n";
+            out += "    " + msg.flag + ": " + printable(message_text(msg.text)) + "\n";
     }
     return out;
 }

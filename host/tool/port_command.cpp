@@ -196,9 +196,12 @@ int control(const Context &c, int port, const std::vector<std::string> &args)
                             {"supported", has != 0},
                             {"status", status_name(status)},
                             {"value", status < 0 ? json(nullptr) : json(value)}});
-        out += "  " + pad(std::string(row->name) + ":", 18) +
-               (status >= 0 ? std::to_string(value) : status_text(status)) +
-               (has ? "" : "  (not supported on this port)") + "\n";
+        std::string shown = status >= 0 ? std::to_string(value) : status_text(status);
+        if (!has)
+            shown = "not on this port";
+        else if (status == ST_UNSUPPORTED)
+            shown = "set only";
+        out += "  " + pad(std::string(row->name) + ":", 18) + shown + "\n";
         if (counts)
             report_error("port " + std::to_string(port) + ": reading " + row->name +
                          " failed: " + status_text(status));

@@ -168,13 +168,14 @@ int led_set_command(const Context &c, const std::string &led_text, const std::st
                 mode = m;
         }
     if (!mode) {
-        std::string known;
+        std::string known_states, known_modes;
         for (const EnumEntry &e : states)
-            known += (known.empty() ? "" : ", ") + e.name;
+            known_states += (known_states.empty() ? "" : ", ") + e.name;
         for (const std::string &m : modes)
-            known += (known.empty() ? "" : ", ") + m;
-        throw host::UsageError(name + " has no mode '" + mode_text + "'; its modes: " +
-                               (known.empty() ? "none" : known));
+            known_modes += (known_modes.empty() ? "" : ", ") + m;
+        throw host::UsageError(name + " has no mode '" + mode_text + "'; " +
+                               (known_states.empty() ? "" : "its states: " + known_states + "; ") +
+                               "its modes: " + (known_modes.empty() ? "none" : known_modes));
     }
     const int status = p.led_mode_set(id, static_cast<int>(*mode));
     json doc = document("led set");
