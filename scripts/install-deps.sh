@@ -11,6 +11,7 @@ packages=(
   libbenchmark-dev
   umockdev libumockdev-dev libglib2.0-dev
   nlohmann-json3-dev libcli11-dev
+  python3 python3-jsonschema python3-prometheus-client
   binutils iproute2 util-linux
 )
 

@@ -56,9 +56,9 @@ std::string library_file(const std::string &platform)
             return {};
         name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    if (auto rev = name.rfind("-r"); rev != std::string::npos && rev + 2 < name.size() &&
-                                     name.find_first_not_of("0123456789", rev + 2) ==
-                                         std::string::npos)
+    if (auto rev = name.rfind("-r");
+        rev != std::string::npos && rev + 2 < name.size() &&
+        name.find_first_not_of("0123456789", rev + 2) == std::string::npos)
         name.resize(rev);
     return "libvexa-" + name + ".so";
 }
@@ -138,8 +138,8 @@ LibraryLookup choose_library(const LibraryRequest &request)
         return lookup;
     }
     std::vector<uint8_t> bytes;
-    const std::string refusal = read_bounded_file(request.machine_conf, machine_conf_limit,
-                                                  file_kind::regular, bytes);
+    const std::string refusal =
+        read_bounded_file(request.machine_conf, machine_conf_limit, file_kind::regular, bytes);
     const std::string none = "no --model or --library given, and ";
     if (!refusal.empty()) {
         lookup.error = none + request.machine_conf + ": " + refusal;

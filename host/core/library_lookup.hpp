@@ -21,8 +21,8 @@ struct LibraryRequest {
 };
 
 struct LibraryChoice {
-    std::string path; // what dlopen is given
-    std::string how;  // "--model a", "--library PATH", "onie_platform=... in FILE"
+    std::string path;  // what dlopen is given
+    std::string how;   // "--model a", "--library PATH", "onie_platform=... in FILE"
     std::string tried; // the places looked at, when the library was looked for
 };
 

@@ -27,7 +27,7 @@ struct I2cSource {
     SourceKind kind;
     int bus;
     uint8_t address;
-    const char *cpld;                  // cpld: prefix of its functions ("sys", "master", "slave")
+    const char *cpld;                   // cpld: prefix of its functions ("sys", "master", "slave")
     std::span<const uint8_t> registers; // sensor_chip
 };
 

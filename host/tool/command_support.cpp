@@ -30,8 +30,8 @@ long parse_number(const std::string &text, long lo, long hi, const std::string &
     char *end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || end == text.c_str() || *end != '\0' || errno != 0 || v < lo || v > hi)
-        throw host::UsageError(what + " '" + text + "': a whole number from " +
-                               std::to_string(lo) + " to " + std::to_string(hi));
+        throw host::UsageError(what + " '" + text + "': a whole number from " + std::to_string(lo) +
+                               " to " + std::to_string(hi));
     return v;
 }
 

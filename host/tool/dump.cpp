@@ -186,7 +186,8 @@ void library_files(const Platform &p, json &files)
 {
     const auto *fans =
         static_cast<const sys_fan_device_record *>(p.driver().symbol("sys_fan_devices__"));
-    const auto *trays = static_cast<const char *const *>(p.driver().symbol("sys_fan_fru_devices__"));
+    const auto *trays =
+        static_cast<const char *const *>(p.driver().symbol("sys_fan_fru_devices__"));
     uint32_t chassis_fans = 0;
     for (oid id : p.objects())
         if (OID_TYPE_GET(id) == OID_TYPE_FAN)
@@ -309,8 +310,7 @@ int dump_command(const Context &c, const std::string &file)
     doc["raw"] = json{{"i2c", i2c}, {"files", files}, {"modules", modules(p)}};
 
     const Snapshot s = take_snapshot(p, {Section::eeprom, Section::cpld, Section::thermal,
-                                         Section::fan, Section::psu, Section::led,
-                                         Section::ports});
+                                         Section::fan, Section::psu, Section::led, Section::ports});
     json show = document("show");
     show_json(s, show);
     doc["show"] = show;

@@ -61,6 +61,10 @@ void LogCapture::output(void *cookie, int flag, const char *line)
     }
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
+    // The message from its module tag on, without the time stamp that the
+    // log may put in front of it.
+    if (const size_t tag = text.find('['); tag != std::string::npos)
+        text.erase(0, tag);
     self->messages_.push_back({flag_name(flag), text});
 }
 

@@ -16,7 +16,7 @@ namespace vexa::tool
 
 struct LogMessage {
     std::string flag; // "error", "warn", "info", ...
-    std::string text; // the line without its newline
+    std::string text; // the message, from its module tag ("[vexalib] ...")
 };
 
 class LogCapture

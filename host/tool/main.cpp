@@ -181,12 +181,11 @@ int run(int argc, char **argv)
     }
     vexa::host::Driver driver(lookup.choice->path);
     if (!driver.loaded()) {
-        std::fprintf(stderr, "vexa-platform: cannot load %s (%s%s): %s\n",
-                     lookup.choice->path.c_str(), lookup.choice->how.c_str(),
-                     lookup.choice->tried.empty()
-                         ? ""
-                         : ("; looked for " + lookup.choice->tried).c_str(),
-                     driver.error().c_str());
+        std::fprintf(
+            stderr, "vexa-platform: cannot load %s (%s%s): %s\n", lookup.choice->path.c_str(),
+            lookup.choice->how.c_str(),
+            lookup.choice->tried.empty() ? "" : ("; looked for " + lookup.choice->tried).c_str(),
+            driver.error().c_str());
         return exit_failure;
     }
     vexa::host::set_active_driver(&driver);
@@ -206,9 +205,8 @@ int run(int argc, char **argv)
                    : o.metrics ? vexa::tool::Format::metrics
                                : vexa::tool::Format::text;
         const char *no_colour = std::getenv("NO_COLOR");
-        c.style.colour = o.colour == "always" ||
-                         (o.colour == "auto" && isatty(STDOUT_FILENO) &&
-                          (no_colour == nullptr || *no_colour == '\0'));
+        c.style.colour = o.colour == "always" || (o.colour == "auto" && isatty(STDOUT_FILENO) &&
+                                                  (no_colour == nullptr || *no_colour == '\0'));
         if (command == "show") {
             std::vector<vexa::tool::Section> sections;
             if (o.show_kinds.empty())

@@ -30,7 +30,8 @@ void pause_for(double seconds)
     const double step = 0.1;
     for (double slept = 0; slept < seconds && !stop_requested; slept += step) {
         const double now = seconds - slept < step ? seconds - slept : step;
-        timespec ts{static_cast<time_t>(now), static_cast<long>((now - static_cast<long>(now)) * 1e9)};
+        timespec ts{static_cast<time_t>(now),
+                    static_cast<long>((now - static_cast<long>(now)) * 1e9)};
         nanosleep(&ts, nullptr);
     }
 }
@@ -69,15 +70,14 @@ int manage_command(const Context &c, const ManageOptions &options)
             metrics = Metrics{};
             pass_metrics(manager, e, metrics);
         } else {
-            emit(options.explain ? pass_explanation(manager, e, c.style) +
-                                       (options.count == n + 1 ? "" : "\n")
-                                 : pass_summary(manager, e));
+            emit(options.explain
+                     ? pass_explanation(manager, e, c.style) + (options.count == n + 1 ? "" : "\n")
+                     : pass_summary(manager, e));
         }
         if (e.fans_result < 0 || e.leds_result < 0)
             report_error("pass " + std::to_string(e.number) +
                          ": a management pass reported a failure (fans " +
-                         status_name(e.fans_result) + ", LEDs " + status_name(e.leds_result) +
-                         ")");
+                         status_name(e.fans_result) + ", LEDs " + status_name(e.leds_result) + ")");
     }
     if (c.format == Format::json) {
         nlohmann::json doc = document("manage");

@@ -48,8 +48,8 @@ std::string level_text(const PassExplanation &e)
 
 std::string unit_text(const UnitReading &u)
 {
-    return printable(u.name) + " " + (u.state == "error" ? "error (" + status_name(u.result) + ")"
-                                                         : u.state);
+    return printable(u.name) + " " +
+           (u.state == "error" ? "error (" + status_name(u.result) + ")" : u.state);
 }
 
 // "decided by PSU-2 absent (PSU-1 ok)" or "PSU-1 ok, PSU-2 ok".
@@ -75,13 +75,6 @@ std::string mode_text(const LedDecision &d)
 {
     return led_mode_name(static_cast<uint32_t>(d.mode)) +
            (d.result < 0 ? " (refused: " + status_name(d.result) + ")" : "");
-}
-
-// The message without the time stamp that the log puts in front of it.
-std::string message_text(const std::string &line)
-{
-    const size_t tag = line.find('[');
-    return tag == std::string::npos ? line : line.substr(tag);
 }
 
 json unit_json(const UnitReading &u)
@@ -146,8 +139,8 @@ std::string pass_explanation(const Manager &m, const PassExplanation &e, const S
                ", unchanged: the library reports every change of level and reported none\n";
     }
     out += "    set " + fan_sets_text(e) + "\n";
-    out += "  LED management (vexa_sysi_platform_manage_leds: " + status_name(e.leds_result) +
-           ")\n";
+    out +=
+        "  LED management (vexa_sysi_platform_manage_leds: " + status_name(e.leds_result) + ")\n";
     width = 0;
     for (const LedDecision &d : e.leds)
         width = std::max(width, m.led_name(d.led).size() + 1);
@@ -157,7 +150,7 @@ std::string pass_explanation(const Manager &m, const PassExplanation &e, const S
     if (!e.messages.empty()) {
         out += "  Library messages\n";
         for (const LogMessage &msg : e.messages)
-            out += "    " + msg.flag + ": " + printable(message_text(msg.text)) + "\n";
+            out += "    " + msg.flag + ": " + printable(msg.text) + "\n";
     }
     return out;
 }
@@ -206,15 +199,14 @@ json pass_json(const Manager &m, const PassExplanation &e)
         messages.push_back(json{{"flag", msg.flag}, {"text", msg.text}});
     return json{
         {"pass", e.number},
-        {"fans",
-         json{{"status", status_name(e.fans_result)},
-              {"sensors", sensors},
-              {"hottest", hottest},
-              {"failed_sensors", e.failed_sensors},
-              {"level", e.level_reason == "failed-sensor" || !e.level ? json(nullptr)
-                                                                       : json(*e.level)},
-              {"level_reason", e.level_reason},
-              {"set", sets}}},
+        {"fans", json{{"status", status_name(e.fans_result)},
+                      {"sensors", sensors},
+                      {"hottest", hottest},
+                      {"failed_sensors", e.failed_sensors},
+                      {"level", e.level_reason == "failed-sensor" || !e.level ? json(nullptr)
+                                                                              : json(*e.level)},
+                      {"level_reason", e.level_reason},
+                      {"set", sets}}},
         {"leds", json{{"status", status_name(e.leds_result)}, {"decisions", leds}}},
         {"messages", messages}};
 }

@@ -14,7 +14,8 @@ namespace vexa::tool
 int onie_decode_command(const Context &c, const std::string &file)
 {
     const Platform &p = c.platform;
-    auto decode = p.need<int (*)(onie_info_record *, const uint8_t *, uint32_t)>("vexa_onie_decode");
+    auto decode =
+        p.need<int (*)(onie_info_record *, const uint8_t *, uint32_t)>("vexa_onie_decode");
     auto release = p.need<void (*)(onie_info_record *)>("vexa_onie_info_free");
     auto show = p.need<void (*)(const onie_info_record *, hux_pvs *)>("vexa_onie_show");
     // The image is read here, so that what cannot be one (a directory, a

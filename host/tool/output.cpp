@@ -93,7 +93,12 @@ std::string paint(const Style &style, const std::string &state, const std::strin
 
 std::string paint_state(const Style &style, const std::string &state)
 {
-    return paint(style, state, state == "ok" ? state : state == "absent" ? state : state == "failed" ? "FAILED" : state == "error" ? "ERROR" : state);
+    return paint(style, state,
+                 state == "ok"       ? state
+                 : state == "absent" ? state
+                 : state == "failed" ? "FAILED"
+                 : state == "error"  ? "ERROR"
+                                     : state);
 }
 
 std::string pad(const std::string &text, size_t width)
@@ -133,8 +138,8 @@ void Metrics::gauge(const std::string &name, const std::string &help, const Labe
     if (!labels.empty()) {
         sample += "{";
         for (size_t i = 0; i < labels.size(); ++i)
-            sample += (i ? "," : "") + labels[i].first + "=\"" + escape_label(printable(labels[i].second)) +
-                      "\"";
+            sample += (i ? "," : "") + labels[i].first + "=\"" +
+                      escape_label(printable(labels[i].second)) + "\"";
         sample += "}";
     }
     family->samples.push_back(sample + " " + number_text(value));

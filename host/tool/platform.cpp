@@ -52,8 +52,7 @@ std::string status_name(int status)
 std::string status_text(int status)
 {
     const StatusRow *row = status_row(status);
-    return row ? std::string(row->name) + ": " + row->meaning
-               : "status " + std::to_string(status);
+    return row ? std::string(row->name) + ": " + row->meaning : "status " + std::to_string(status);
 }
 
 Platform::Platform(const host::Driver &driver) : driver_(driver)

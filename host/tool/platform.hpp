@@ -54,10 +54,7 @@ class Platform
     int interface_version() const { return version_; }
 
     // The exported function or null.
-    template <typename F> F maybe(const char *symbol) const
-    {
-        return driver_.function<F>(symbol);
-    }
+    template <typename F> F maybe(const char *symbol) const { return driver_.function<F>(symbol); }
     // The exported function; PlatformError when the library lacks it.
     template <typename F> F need(const char *symbol) const
     {

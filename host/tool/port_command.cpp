@@ -24,9 +24,12 @@ struct ControlRow {
 
 // The controls of vexa/sfpi.h, by the names the command line uses.
 constexpr ControlRow controls[] = {
-    {"reset-pulse", PORT_CONTROL_RESET_PULSE, 1}, {"reset", PORT_CONTROL_RESET, 1},
-    {"rx-los", PORT_CONTROL_RX_LOS, 1},           {"tx-fault", PORT_CONTROL_TX_FAULT, 1},
-    {"tx-disable", PORT_CONTROL_TX_DISABLE, 1},   {"tx-disable-lane", PORT_CONTROL_TX_DISABLE_LANE, 0xFFFF},
+    {"reset-pulse", PORT_CONTROL_RESET_PULSE, 1},
+    {"reset", PORT_CONTROL_RESET, 1},
+    {"rx-los", PORT_CONTROL_RX_LOS, 1},
+    {"tx-fault", PORT_CONTROL_TX_FAULT, 1},
+    {"tx-disable", PORT_CONTROL_TX_DISABLE, 1},
+    {"tx-disable-lane", PORT_CONTROL_TX_DISABLE_LANE, 0xFFFF},
     {"lp-mode", PORT_CONTROL_LP_MODE, 1},
 };
 
@@ -59,8 +62,8 @@ int eeprom(const Context &c, int port)
         doc["identity"] = nullptr;
         if (c.format == Format::json)
             emit(json_text(doc));
-        report_error("port " + std::to_string(port) + ": reading the module EEPROM failed: " +
-                     status_text(status));
+        report_error("port " + std::to_string(port) +
+                     ": reading the module EEPROM failed: " + status_text(status));
         return host::exit_failure;
     }
     const ModuleIdentity id = decode_identity(page);
@@ -70,8 +73,8 @@ int eeprom(const Context &c, int port)
         emit(json_text(doc));
         return host::exit_ok;
     }
-    std::string out = "Port " + std::to_string(port) + " module EEPROM (device 0x50)\n" +
-                      hexdump(page) + "\n";
+    std::string out =
+        "Port " + std::to_string(port) + " module EEPROM (device 0x50)\n" + hexdump(page) + "\n";
     char ident[64];
     std::snprintf(ident, sizeof ident, "0x%02x (%s)", id.identifier, id.type.c_str());
     out += "  Identifier:   " + std::string(ident) + "\n";
@@ -106,27 +109,25 @@ int dom(const Context &c, int port)
         doc["diagnostics"] = nullptr;
         if (c.format == Format::json)
             emit(json_text(doc));
-        report_error("port " + std::to_string(port) + ": reading the diagnostics page failed: " +
-                     status_text(status));
+        report_error("port " + std::to_string(port) +
+                     ": reading the diagnostics page failed: " + status_text(status));
         return host::exit_failure;
     }
     // Whether the values mean anything is said by the module's EEPROM.
     const int a0_status = read_page(c.platform, "vexa_sfpi_eeprom_read", port, a0);
     const Diagnostics d = decode_diagnostics(a0_status == ST_OK ? a0 : std::vector<uint8_t>{}, a2);
     doc["bytes"] = hex_bytes(a2);
-    doc["diagnostics"] = json{{"implemented", d.implemented},
-                              {"internally_calibrated", d.internally_calibrated},
-                              {"temperature_c", d.temperature_c},
-                              {"vcc_v", d.vcc_v},
-                              {"tx_bias_ma", d.tx_bias_ma},
-                              {"tx_power_mw", d.tx_power_mw},
-                              {"rx_power_mw", d.rx_power_mw}};
+    doc["diagnostics"] =
+        json{{"implemented", d.implemented},     {"internally_calibrated", d.internally_calibrated},
+             {"temperature_c", d.temperature_c}, {"vcc_v", d.vcc_v},
+             {"tx_bias_ma", d.tx_bias_ma},       {"tx_power_mw", d.tx_power_mw},
+             {"rx_power_mw", d.rx_power_mw}};
     if (c.format == Format::json) {
         emit(json_text(doc));
         return host::exit_ok;
     }
-    std::string out = "Port " + std::to_string(port) + " diagnostics page (device 0x51)\n" +
-                      hexdump(a2) + "\n";
+    std::string out =
+        "Port " + std::to_string(port) + " diagnostics page (device 0x51)\n" + hexdump(a2) + "\n";
     if (!d.implemented) {
         out += "  The module does not implement digital diagnostics.\n";
     } else {
@@ -159,9 +160,8 @@ int control(const Context &c, int port, const std::vector<std::string> &args)
         else
             value = parse_number(args[1], 0, row.max, std::string(row.name) + " value");
         const int status = set(port, row.control, static_cast<int>(value));
-        doc["controls"] = json::array({json{{"name", row.name},
-                                            {"set", value},
-                                            {"status", status_name(status)}}});
+        doc["controls"] = json::array(
+            {json{{"name", row.name}, {"set", value}, {"status", status_name(status)}}});
         if (c.format == Format::json)
             emit(json_text(doc));
         if (status < 0) {

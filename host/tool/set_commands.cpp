@@ -60,7 +60,7 @@ oid pick(const std::vector<oid> &ids, const std::string &text, const char *kind)
     const std::string known = numbers.empty() ? "none" : ranges(numbers);
     long n = 0;
     try {
-        n = parse_number(text, 1, 0xFFFFFF, kind);
+        n = parse_number(text, 0, 0xFFFFFF, kind);
     } catch (const host::UsageError &) {
         throw host::UsageError(std::string(kind) + " '" + text + "': this platform's " + kind +
                                "s are " + known);
@@ -120,8 +120,8 @@ int fan_set_command(const Context &c, const std::string &fan_text, const std::st
     if (!speed.empty() && speed.back() == '%') {
         percent = parse_number(speed.substr(0, speed.size() - 1), 0, 100, "percentage");
         if (!max)
-            throw host::UsageError(name + ": the library gives no maximum speed to take " +
-                                   speed + " of");
+            throw host::UsageError(name + ": the library gives no maximum speed to take " + speed +
+                                   " of");
         rpm = *percent * *max / 100;
     } else {
         try {

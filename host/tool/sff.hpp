@@ -22,7 +22,7 @@ struct ModuleIdentity {
     std::string part_number;
     std::string revision;
     std::string serial;
-    std::string date_code;  // YYMMDD and lot
+    std::string date_code; // YYMMDD and lot
     bool base_checksum_ok = false;
     bool extended_checksum_ok = false;
 };

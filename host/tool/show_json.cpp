@@ -51,22 +51,22 @@ json onie_fields_json(const OnieFields &f)
     char crc[16];
     std::snprintf(crc, sizeof crc, "0x%08x", f.crc);
     return json{{"product_name", optional_text(f.product_name)},
-                       {"part_number", optional_text(f.part_number)},
-                       {"serial_number", optional_text(f.serial_number)},
-                       {"base_mac", f.base_mac},
-                       {"mac_range", f.mac_range},
-                       {"manufacture_date", optional_text(f.manufacture_date)},
-                       {"device_version", f.device_version},
-                       {"label_revision", optional_text(f.label_revision)},
-                       {"platform_name", optional_text(f.platform_name)},
-                       {"onie_version", optional_text(f.onie_version)},
-                       {"manufacturer", optional_text(f.manufacturer)},
-                       {"country_code", optional_text(f.country_code)},
-                       {"vendor", optional_text(f.vendor)},
-                       {"diag_version", optional_text(f.diag_version)},
-                       {"service_tag", optional_text(f.service_tag)},
-                       {"vendor_extensions", ext},
-                       {"crc", crc}};
+                {"part_number", optional_text(f.part_number)},
+                {"serial_number", optional_text(f.serial_number)},
+                {"base_mac", f.base_mac},
+                {"mac_range", f.mac_range},
+                {"manufacture_date", optional_text(f.manufacture_date)},
+                {"device_version", f.device_version},
+                {"label_revision", optional_text(f.label_revision)},
+                {"platform_name", optional_text(f.platform_name)},
+                {"onie_version", optional_text(f.onie_version)},
+                {"manufacturer", optional_text(f.manufacturer)},
+                {"country_code", optional_text(f.country_code)},
+                {"vendor", optional_text(f.vendor)},
+                {"diag_version", optional_text(f.diag_version)},
+                {"service_tag", optional_text(f.service_tag)},
+                {"vendor_extensions", ext},
+                {"crc", crc}};
 }
 
 namespace
@@ -121,8 +121,8 @@ json platform_json(const Identity &identity)
 json thermal_json(const ThermalView &t)
 {
     json j = object_json(t.id, t.status, t.record.hdr, t.record.status);
-    const bool reading = t.status >= 0 && (t.record.status & STATUS_PRESENT) &&
-                         !(t.record.status & STATUS_FAILED);
+    const bool reading =
+        t.status >= 0 && (t.record.status & STATUS_PRESENT) && !(t.record.status & STATUS_FAILED);
     j["temperature_mc"] = reading ? json(t.record.temperature) : json(nullptr);
     j["temperature_c"] = reading ? json(t.record.temperature / 1000.0) : json(nullptr);
     j["thresholds_mc"] =

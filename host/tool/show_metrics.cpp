@@ -14,8 +14,8 @@ namespace
 Metrics::Labels object_labels(const char *key, oid id, const oid_header &hdr)
 {
     return {{key, std::to_string(OID_NUMBER_GET(id))},
-            {"description", std::string(hdr.description,
-                                        strnlen(hdr.description, sizeof hdr.description))}};
+            {"description",
+             std::string(hdr.description, strnlen(hdr.description, sizeof hdr.description))}};
 }
 
 void unit_metrics(Metrics &m, const std::string &kind, const Metrics::Labels &labels, int status,
@@ -71,8 +71,7 @@ void show_metrics(const Snapshot &s, Metrics &m)
             m.gauge("vexa_fan_target_rpm", "Target speed of a fan", labels, *f.target_rpm);
     }
     for (const PsuView &p : s.psus)
-        unit_metrics(m, "psu", object_labels("psu", p.id, p.record.hdr), p.status,
-                     p.record.status);
+        unit_metrics(m, "psu", object_labels("psu", p.id, p.record.hdr), p.status, p.record.status);
     for (const LedView &l : s.leds) {
         auto labels = object_labels("led", l.id, l.record.hdr);
         if (l.status < 0) {

@@ -137,7 +137,8 @@ std::string eeprom_block(const Style &style, const EepromView &e)
     if (e.status < 0)
         return out + "  " + error_value(style, e.status) + "\n\n";
     if (e.decode_status < 0)
-        return out + "  " + error_value(style, e.decode_status) + " (not a valid TlvInfo image)\n\n";
+        return out + "  " + error_value(style, e.decode_status) +
+               " (not a valid TlvInfo image)\n\n";
     // The library's own display, one field a line, re-indented.
     size_t start = 0;
     while (start < e.text.size()) {

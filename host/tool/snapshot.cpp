@@ -73,7 +73,8 @@ EepromView read_eeprom(const Platform &p)
     view.status = p.system_eeprom(bytes);
     if (view.status < 0)
         return view;
-    auto decode = p.need<int (*)(onie_info_record *, const uint8_t *, uint32_t)>("vexa_onie_decode");
+    auto decode =
+        p.need<int (*)(onie_info_record *, const uint8_t *, uint32_t)>("vexa_onie_decode");
     auto release = p.need<void (*)(onie_info_record *)>("vexa_onie_info_free");
     auto show = p.need<void (*)(const onie_info_record *, hux_pvs *)>("vexa_onie_show");
     onie_info_record info{};

@@ -41,10 +41,10 @@ struct OnieFields {
 OnieFields onie_fields(const ::onie_info_record &info);
 
 struct EepromView {
-    int status = 0;         // of reading the EEPROM
-    int decode_status = 0;  // of decoding it
+    int status = 0;        // of reading the EEPROM
+    int decode_status = 0; // of decoding it
     std::optional<OnieFields> fields;
-    std::string text;       // the library's own display of the record
+    std::string text; // the library's own display of the record
 };
 
 struct ThermalView {
@@ -57,9 +57,9 @@ struct FanView {
     oid id;
     int status;
     fan_info_record record;
-    bool psu_fan = false;            // the fan of a power supply
-    std::optional<int> max_rpm;      // the library's configured maximum
-    std::optional<int> target_rpm;   // a chassis fan's target attribute
+    bool psu_fan = false;          // the fan of a power supply
+    std::optional<int> max_rpm;    // the library's configured maximum
+    std::optional<int> target_rpm; // a chassis fan's target attribute
 };
 
 struct PsuView {
