@@ -50,6 +50,20 @@ int read_page(const Platform &p, const char *symbol, int port, std::vector<uint8
     return p.need<int (*)(int, uint8_t *)>(symbol)(port, page.data());
 }
 
+// A page that could not be read: the document says so (with --json) and
+// the failure goes to standard error.
+int page_failed(const Context &c, json &doc, const char *decoded, const std::string &what,
+                int status)
+{
+    doc["bytes"] = nullptr;
+    doc[decoded] = nullptr;
+    if (c.format == Format::json)
+        emit(json_text(doc));
+    report_error("port " + std::to_string(doc["port"].get<int>()) + ": " + what +
+                 " failed: " + status_text(status));
+    return host::exit_failure;
+}
+
 int eeprom(const Context &c, int port)
 {
     std::vector<uint8_t> page;
@@ -57,15 +71,8 @@ int eeprom(const Context &c, int port)
     json doc = document("port eeprom");
     doc["port"] = port;
     doc["status"] = status_name(status);
-    if (status < 0) {
-        doc["bytes"] = nullptr;
-        doc["identity"] = nullptr;
-        if (c.format == Format::json)
-            emit(json_text(doc));
-        report_error("port " + std::to_string(port) +
-                     ": reading the module EEPROM failed: " + status_text(status));
-        return host::exit_failure;
-    }
+    if (status < 0)
+        return page_failed(c, doc, "identity", "reading the module EEPROM", status);
     const ModuleIdentity id = decode_identity(page);
     doc["bytes"] = hex_bytes(page);
     doc["identity"] = identity_json(id);
@@ -104,15 +111,8 @@ int dom(const Context &c, int port)
     json doc = document("port dom");
     doc["port"] = port;
     doc["status"] = status_name(status);
-    if (status < 0) {
-        doc["bytes"] = nullptr;
-        doc["diagnostics"] = nullptr;
-        if (c.format == Format::json)
-            emit(json_text(doc));
-        report_error("port " + std::to_string(port) +
-                     ": reading the diagnostics page failed: " + status_text(status));
-        return host::exit_failure;
-    }
+    if (status < 0)
+        return page_failed(c, doc, "diagnostics", "reading the diagnostics page", status);
     // Whether the values mean anything is said by the module's EEPROM.
     const int a0_status = read_page(c.platform, "vexa_sfpi_eeprom_read", port, a0);
     const Diagnostics d = decode_diagnostics(a0_status == ST_OK ? a0 : std::vector<uint8_t>{}, a2);

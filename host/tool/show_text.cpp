@@ -48,6 +48,13 @@ std::string fru_text(const char *text, size_t size)
     return printable(t);
 }
 
+// "  MODEL  S/N SERIAL" of a unit's FRU texts, each only when there is one.
+std::string fru_identity(const char (&model)[FRU_TEXT_SIZE], const char (&serial)[FRU_TEXT_SIZE])
+{
+    const std::string m = fru_text(model, sizeof model), n = fru_text(serial, sizeof serial);
+    return (m.empty() ? "" : "  " + m) + (n.empty() ? "" : "  S/N " + n);
+}
+
 std::string error_value(const Style &style, int status)
 {
     return paint_state(style, "error") + "  " + status_text(status);
@@ -87,12 +94,7 @@ std::string fan_value(const Style &style, const FanView &f)
                   std::to_string(*f.target_rpm) + " RPM";
     if (!detail.empty())
         v += "  (" + detail + ")";
-    const std::string model = fru_text(f.record.model, sizeof f.record.model);
-    const std::string serial = fru_text(f.record.serial, sizeof f.record.serial);
-    if (!model.empty())
-        v += "  " + model;
-    if (!serial.empty())
-        v += "  S/N " + serial;
+    v += fru_identity(f.record.model, f.record.serial);
     if (f.record.status & FAN_STATUS_TYPE_1)
         v += "  type 1";
     else if (f.record.status & FAN_STATUS_TYPE_2)
@@ -108,12 +110,7 @@ std::string psu_value(const Style &style, const PsuView &p)
     std::string v = paint_state(style, state);
     if (state == "failed")
         v += "  (power not good)";
-    const std::string model = fru_text(p.record.model, sizeof p.record.model);
-    const std::string serial = fru_text(p.record.serial, sizeof p.record.serial);
-    if (!model.empty())
-        v += "  " + model;
-    if (!serial.empty())
-        v += "  S/N " + serial;
+    v += fru_identity(p.record.model, p.record.serial);
     if (p.record.caps & PSU_CAPS_KIND_A)
         v += "  kind A";
     else if (p.record.caps & PSU_CAPS_KIND_B)
