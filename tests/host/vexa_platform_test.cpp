@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <regex>
 
 namespace
 {
@@ -182,6 +183,124 @@ TEST(VexaPlatformShow, HardwareTextsCannotSteerTheTerminal)
     EXPECT_TRUE(has(line_of(r.out, "Fan Tray 1, Left Fan"), "\\x0e\\x05\\x14")) << r.out;
     for (char c : r.out)
         EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+}
+
+// ---- setting: what reaches the bus is what the hardware takes
+
+// The writes of a transactions file, as "bus address register data".
+std::vector<std::string> writes_in(const std::string &log)
+{
+    std::vector<std::string> writes;
+    const std::regex write("\"bus\":([0-9]+),\"address\":([0-9]+),\"kind\":\"[a-z-]*write\","
+                           "\"register\":([0-9]+),\"data\":\"([0-9a-f ]*)\"");
+    for (const std::string &line : lines_of(log)) {
+        std::smatch m;
+        if (std::regex_search(line, m, write))
+            writes.push_back(m[1].str() + " " + m[2].str() + " " + m[3].str() + " " + m[4].str());
+    }
+    return writes;
+}
+
+TEST(VexaPlatformSet, WhatReachesTheBus)
+{
+    const struct {
+        std::string args, out;
+        std::vector<std::string> writes; // bus, address, register, data (decimal but data)
+    } cases[] = {
+        // Register 0x07 reads 0x63: the locator's field (0x18) becomes 0x10, 0x73 written.
+        {"led set 5 SOLID_BLUE", "LED 5 (Locator): set to blue (SOLID_BLUE)\n", {"2 50 7 73"}},
+        {"led set 2 yellow-blinking", "LED 2 (Health): set to yellow-blinking\n", {"2 50 7 67"}},
+        // Supply fans take a duty: 17999 RPM is 90 % (0x5a), 0 RPM 40 % (0x28),
+        // 100 % of 18000 RPM is 100 % (0x64); words with PEC to 0x59 and 0x58.
+        {"fan set 7 17999", "fan 7 (PSU-1 Fan): speed set to 17999 RPM\n", {"6 89 59 5a 00"}},
+        {"fan set 8 0%", "fan 8 (PSU-2 Fan): speed set to 0 RPM\n", {"6 88 59 28 00"}},
+        {"fan set 7 100%", "fan 7 (PSU-1 Fan): speed set to 18000 RPM\n", {"6 89 59 64 00"}},
+        // Lane 2 of QSFP port 50 disabled (0x0201): bit 1 of byte 86 of the
+        // module's memory, after selecting the module (bit 2 of master 0x0a).
+        {"port 50 control tx-disable-lane 513",
+         "port 50: tx-disable-lane set to 513\n",
+         {"2 50 10 3f", "2 50 17 00", "2 50 10 fb", "2 50 10 3f", "2 50 17 00", "2 50 10 fb",
+          "5 80 86 02"}},
+        // Low-power mode of port 48: bit 0 of master register 0x0b.
+        {"port 48 control lp-mode on", "port 48: lp-mode set to 1\n", {"2 50 11 01"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args);
+        vexa_test::TempDir dir;
+        const std::string log = dir.file("tx.jsonl");
+        const Result r =
+            run(on_chassis("a", c.args, checkers + "/scenarios/model-a-locator-and-target.json",
+                           "--transactions " + log));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(writes_in(slurp(log)), c.writes);
+    }
+    // A set that the library reports failed: status 1 and the reason.
+    const Result r =
+        run_tool("a", "fan set 1 5000", checkers + "/scenarios/model-a-locator-and-target.json");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "vexa-platform: fan 1 (Fan Tray 1, Left Fan): setting 5000 RPM failed: "
+                     "ST_MISSING: not there\n");
+}
+
+TEST(VexaPlatformSet, ModelBAndPortsOfBothModels)
+{
+    vexa_test::TempDir dir;
+    const std::string log = dir.file("tx.jsonl");
+    // Model B's power LED (2) is the field 0x06 of register 0x07, which reads 0x25.
+    const Result led =
+        run(on_chassis("b", "led set 2 BLINKING_YELLOW", "", "--transactions " + log));
+    ASSERT_EQ(led.status, 0) << led.err;
+    EXPECT_EQ(writes_in(slurp(log)), std::vector<std::string>{"10 50 7 27"});
+    // Port 3's module EEPROM on model B: bus 12, slave register 0 selects it.
+    const Result eeprom = run_tool("b", "port 3 eeprom");
+    ASSERT_EQ(eeprom.status, 0) << eeprom.err;
+    EXPECT_TRUE(has(eeprom.out, "  Identifier:   0x11 (QSFP28)\n  Standard:     SFF-8636\n"))
+        << eeprom.out;
+    EXPECT_TRUE(has(eeprom.out, "  Check codes:  base ok, extended ok\n")) << eeprom.out;
+    // An empty cage, and a page model B's library does not read.
+    const Result empty = run_tool("b", "port 2 eeprom");
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(empty.err,
+              "vexa-platform: port 2: reading the module EEPROM failed: ST_MISSING: not there\n");
+    const Result dom = run_tool("b", "port 3 dom");
+    EXPECT_EQ(dom.status, 1);
+    EXPECT_EQ(dom.err, "vexa-platform: port 3: the library of x86-64-tarn-m73-q6-r0 has no "
+                       "diagnostics-page read (vexa_sfpi_dom_read)\n");
+    // Model A's SFP+ module: identity and diagnostics (SFF-8472).
+    const Result sfp = run_tool("a", "port 0 dom");
+    ASSERT_EQ(sfp.status, 0) << sfp.err;
+    EXPECT_TRUE(has(sfp.out, "  Vcc:          3.3000 V\n")) << sfp.out;
+    const Result controls = run_tool("a", "port 48 control");
+    ASSERT_EQ(controls.status, 0) << controls.err;
+    EXPECT_TRUE(has(controls.out, "  reset-pulse:      set only\n  reset:            0\n"
+                                  "  rx-los:           not on this port\n"))
+        << controls.out;
+    const Result unsupported = run_tool("a", "port 16 control reset 1");
+    EXPECT_EQ(unsupported.status, 1);
+    EXPECT_EQ(unsupported.err, "vexa-platform: port 16: setting reset to 1 failed: "
+                               "ST_UNSUPPORTED: not supported by this object\n");
+}
+
+// ---- cpld dump: the library's own dump of every register its tables name
+
+TEST(VexaPlatformCpld, DumpsTheNamedRegistersOfEachModel)
+{
+    const struct {
+        const char *model;
+        size_t system, master, slave;
+    } cases[] = {{"a", 7, 17, 26}, {"b", 7, 20, 11}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.model);
+        const Result r = run_tool(c.model, "cpld dump");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(block_lines(r.out, "System CPLD"), c.system) << r.out;
+        EXPECT_EQ(block_lines(r.out, "Master CPLD"), c.master) << r.out;
+        EXPECT_EQ(block_lines(r.out, "Slave CPLD"), c.slave) << r.out;
+        EXPECT_TRUE(has(r.out, "                    BOARD_REVISION [0x01] = 0x21 00100001\n"))
+            << r.out;
+    }
 }
 
 // ---- finding the library
