@@ -27,9 +27,16 @@ json parse_document(const std::string &text, const std::string &what)
 
 std::string read_document_file(const std::string &path, const std::string &what, std::size_t limit)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting for a writer when the path is a FIFO: reading then
+    // ends at once when nobody writes.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         throw SimError("cannot read " + what + " '" + path + "': " + std::strerror(errno));
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw SimError("cannot read " + what + " '" + path + "': " + std::strerror(err));
+    }
     std::string text;
     char buf[65536];
     for (;;) {
