@@ -36,6 +36,7 @@ int cpld_dump_command(const Context &c);
 int onie_decode_command(const Context &c, const std::string &file);
 int manage_command(const Context &c, const ManageOptions &options);
 int dump_command(const Context &c, const std::string &file);
+int init_command(const Context &c);
 
 // Writes the document or text to standard output (after the library's own
 // stream has been flushed) and says why a failure happened on standard

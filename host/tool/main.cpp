@@ -126,7 +126,7 @@ int run(int argc, char **argv)
 
     auto *cpld = app.add_subcommand("cpld", "CPLDs");
     cpld->require_subcommand(1);
-    auto *cpld_dump = cpld->add_subcommand("dump", "every named register of the three CPLDs");
+    cpld->add_subcommand("dump", "every named register of the three CPLDs");
 
     auto *onie = app.add_subcommand("onie", "ONIE TlvInfo EEPROM images");
     onie->require_subcommand(1);
@@ -142,12 +142,14 @@ int run(int argc, char **argv)
     dump->add_option("file", o.file, "output file, - for standard output")
         ->type_name("FILE")
         ->required();
+    app.add_subcommand("init", "run the start-up of every interface of the library, as the core "
+                               "does once after loading it (LEDs to their start-up modes, "
+                               "optical modules out of reset, ...)");
     app.footer("See vexa-platform(1).");
-    (void)cpld_dump;
 
-    const vexa::host::SplitArguments split{
-        std::vector<std::string>(argv + 1, argv + argc), {}, false};
-    if (const int status = vexa::host::cli_parse(app, split.own); status >= 0)
+    if (const int status =
+            vexa::host::cli_parse(app, std::vector<std::string>(argv + 1, argv + argc));
+        status >= 0)
         return status;
 
     const std::string command = chosen(app);
@@ -231,6 +233,8 @@ int run(int argc, char **argv)
             status = vexa::tool::onie_decode_command(c, o.file);
         } else if (command == "dump") {
             status = vexa::tool::dump_command(c, o.file);
+        } else if (command == "init") {
+            status = vexa::tool::init_command(c);
         }
     } catch (const vexa::host::UsageError &e) {
         std::fflush(stdout);

@@ -52,6 +52,7 @@ const char *const json_commands[] = {
     "port 1 control lp-mode 1",
     "cpld dump",
     "dump -",
+    "init",
 };
 
 void PrintTo(const Chassis &c, std::ostream *os)

@@ -72,8 +72,8 @@ TEST(ManPage, AgreesWithTheHelp)
         }
     }
     // show, manage, fan, fan set, led, led set, port, cpld, cpld dump, onie,
-    // onie decode, dump.
-    EXPECT_EQ(commands.size(), 13u);
+    // onie decode, dump, init.
+    EXPECT_EQ(commands.size(), 14u);
     // (--from-dump is chassis-sim's, in the examples.)
     for (const std::string &o : options_in(man))
         EXPECT_TRUE(o == "--from-dump" || help_options.count(o))

@@ -283,6 +283,32 @@ TEST(VexaPlatformSet, ModelBAndPortsOfBothModels)
                                "ST_UNSUPPORTED: not supported by this object\n");
 }
 
+// init runs the start-up as the core does: on model B the optical modules
+// are taken out of reset (master 0x10, 0x11 and slave 0x06, 0x07 written
+// 0xff) and out of low-power mode (master 0x0c, 0x0d, slave 0x02, 0x03
+// written 0), then the System, Master, Power and Fan LEDs are set green.
+TEST(VexaPlatformInit, RunsTheStartUpOfEveryInterface)
+{
+    vexa_test::TempDir dir;
+    const std::string log = dir.file("tx.jsonl");
+    const Result r = run(on_chassis("b", "init", "", "--transactions " + log));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_of(r.out).size(), 6u) << r.out;
+    EXPECT_TRUE(has(r.out, "vexa_sysi_init:      ST_OK\n")) << r.out;
+    const std::vector<std::string> writes = writes_in(slurp(log));
+    ASSERT_EQ(writes.size(), 12u);
+    EXPECT_EQ(std::vector<std::string>(writes.begin(), writes.begin() + 8),
+              (std::vector<std::string>{"10 50 16 ff", "10 50 17 ff", "10 51 6 ff", "10 51 7 ff",
+                                        "10 50 12 00", "10 50 13 00", "10 51 2 00", "10 51 3 00"}));
+    // show runs no start-up: it writes nothing but the module selection.
+    const std::string show_log = dir.file("show.jsonl");
+    ASSERT_EQ(run(on_chassis("b", "show", "", "--transactions " + show_log)).status, 0);
+    for (const std::string &w : writes_in(slurp(show_log)))
+        EXPECT_TRUE(w.rfind("10 50 10 ", 0) == 0 || w.rfind("10 50 11 ", 0) == 0 ||
+                    w.rfind("10 51 0 ", 0) == 0 || w.rfind("10 51 1 ", 0) == 0)
+            << w;
+}
+
 // ---- cpld dump: the library's own dump of every register its tables name
 
 TEST(VexaPlatformCpld, DumpsTheNamedRegistersOfEachModel)
