@@ -28,6 +28,9 @@ void cli_conventions(CLI::App &app)
 {
     app.get_formatter()->column_width(34);
     app.option_defaults()->always_capture_default(false);
+    // An option given twice takes its last value, as the programs' options
+    // always have; options that collect (repeatable ones, actions) say so.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
 int usage_error(const std::string &program, const std::string &what)

@@ -36,8 +36,8 @@ struct SplitArguments {
 };
 SplitArguments split_at_separator(int argc, char **argv);
 
-// The same settings for every program: wide help text, no configuration
-// files, "-h,--help".
+// The same settings for every program: wide help text, "-h,--help", and an
+// option given twice taking its last value.
 void cli_conventions(CLI::App &app);
 
 // Parses the program's own arguments (without the program name). Returns -1

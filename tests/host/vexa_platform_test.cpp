@@ -413,7 +413,6 @@ TEST(VexaPlatformUsage, MistakesAreStatusTwoAndTouchNothing)
     } cases[] = {
         {"a", "--model c show", "--model: c not in {a,b}"},
         {"a", "--model a --library x.so show", "--model excludes --library"},
-        {"a", "--model a --model b show", "--model: At Most 1 required but received 2"},
         {"a", "frobnicate", "The following argument was not expected: frobnicate"},
         {"a", "show gauges", "kind: gauges not in {thermal,fan,psu,led,ports,eeprom}"},
         {"a", "--json --metrics show", "--json excludes --metrics"},
