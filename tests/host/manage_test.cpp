@@ -108,9 +108,11 @@ TEST(Manage, AnInterruptEndsTheRunAfterThePass)
 {
     vexa_test::TempDir dir;
     const std::string out = dir.file("out");
-    // Runs until interrupted; the launcher passes SIGTERM on.
+    // Runs until interrupted (after its second pass here); the launcher
+    // passes SIGTERM on.
     const Result r = run("(" + on_chassis("a", "manage --count 0 --interval 0.2") + " >" + out +
-                         " & pid=$!; sleep 1; kill -TERM $pid; wait $pid)");
+                         " & pid=$!; for i in $(seq 400); do [ $(wc -l <" + out +
+                         ") -ge 2 ] && break; sleep 0.05; done; kill -TERM $pid; wait $pid)");
     EXPECT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = lines_of(slurp(out));
     EXPECT_GE(lines.size(), 2u);
