@@ -20,10 +20,12 @@ std::string fan_sets_text(const PassExplanation &e)
 {
     std::vector<std::pair<int, std::vector<int>>> groups; // rpm, fan numbers
     for (const auto &[fan, set] : e.fan_sets) {
+        // (A named copy: older compilers cannot capture structured bindings.)
+        const int rpm = set.first;
         auto it = std::find_if(groups.begin(), groups.end(),
-                               [&](const auto &g) { return g.first == set.first; });
+                               [rpm](const auto &g) { return g.first == rpm; });
         if (it == groups.end()) {
-            groups.push_back({set.first, {}});
+            groups.push_back({rpm, {}});
             it = groups.end() - 1;
         }
         it->second.push_back(static_cast<int>(OID_NUMBER_GET(fan)));
