@@ -10,7 +10,8 @@ packages=(
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev
   umockdev libumockdev-dev libglib2.0-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev libcli11-dev
+  python3 python3-jsonschema python3-prometheus-client
   binutils iproute2 util-linux
 )
 

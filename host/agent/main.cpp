@@ -21,30 +21,11 @@
 #include "agent_driver/hooks.h"
 #include "agent_driver/port_record.h"
 #include "bounded_file.hpp"
+#include "cli.hpp"
 #include "tap.h"
 
 namespace
 {
-
-constexpr const char usage[] =
-    "usage: fwd-agent [options] PLUGIN [actions] [-- DRIVER_ARGS...]\n"
-    "options:\n"
-    "  --threshold N          DEBUG_THRESHOLD for the driver's reports (default 2)\n"
-    "  --set NAME=VALUE       set fake_ports, internal_offset or vports before discovery\n"
-    "  --capacity N           size of the port array handed to discovery (default 64,\n"
-    "                         at most 65535)\n"
-    "  --tap-fail-at N        the N-th create_tap_iface call fails\n"
-    "actions, run in order after discovery:\n"
-    "  --start-rx | --stop-rx\n"
-    "  --tx PORT HEXBYTES     transmit a frame on port PORT\n"
-    "  --tx-file PORT FILE    transmit the bytes of FILE (at most 65535) as one frame\n"
-    "  --wait                 wait for a line on standard input\n"
-    "  --add-intf PORT MAC MTU IPV4\n"
-    "  --del-intf ID\n"
-    "  --add-next-hop INTF MAC\n"
-    "  --del-next-hop ID\n"
-    "  --add-route PREFIX NETMASK NEXT_HOP\n"
-    "  --del-route PREFIX NETMASK NEXT_HOP\n";
 
 constexpr const char *settable_variables[] = {"fake_ports", "internal_offset", "vports"};
 
@@ -63,24 +44,32 @@ struct options {
     std::vector<std::pair<std::string, int>> settings;
     int capacity = 64;
     std::vector<action> actions;
-    std::vector<char *> driver_args;
+    std::vector<std::string> rest;   // the arguments after "--"
+    std::vector<char *> driver_args; // pointers into rest, for init_driver
 };
 
-// Number of arguments each action takes.
-int action_arity(std::string_view name)
-{
-    if (name == "--start-rx" || name == "--stop-rx" || name == "--wait")
-        return 0;
-    if (name == "--del-intf" || name == "--del-next-hop")
-        return 1;
-    if (name == "--tx" || name == "--tx-file" || name == "--add-next-hop")
-        return 2;
-    if (name == "--add-route" || name == "--del-route")
-        return 3;
-    if (name == "--add-intf")
-        return 4;
-    return -1;
-}
+// The actions, run in order after discovery, with the number of arguments
+// each takes and its help.
+struct action_kind {
+    const char *name;
+    int arity;
+    const char *arguments;
+    const char *help;
+};
+
+constexpr action_kind action_kinds[] = {
+    {"--start-rx", 0, "", "call start_rx"},
+    {"--stop-rx", 0, "", "call stop_rx"},
+    {"--wait", 0, "", "wait for a line on standard input"},
+    {"--tx", 2, "PORT HEXBYTES", "transmit a frame on port PORT"},
+    {"--tx-file", 2, "PORT FILE", "transmit the bytes of FILE (at most 65535) as one frame"},
+    {"--add-intf", 4, "PORT MAC MTU IPV4", "add an L3 interface"},
+    {"--del-intf", 1, "ID", "delete an L3 interface"},
+    {"--add-next-hop", 2, "INTF MAC", "add an L3 next hop"},
+    {"--del-next-hop", 1, "ID", "delete an L3 next hop"},
+    {"--add-route", 3, "PREFIX NETMASK NEXT_HOP", "add an L3 IPv4 route"},
+    {"--del-route", 3, "PREFIX NETMASK NEXT_HOP", "delete an L3 IPv4 route"},
+};
 
 bool parse_int(const std::string &text, int &value)
 {
@@ -137,77 +126,106 @@ bool parse_ipv4(const std::string &text, uint32_t &address)
     return true;
 }
 
-// Reads the command line into o; on a mistake, says what it was through
-// error and returns false.
-bool parse_options(int argc, char **argv, options &o, std::string &error)
+// Reads the command line into o. Returns -1 when the agent goes on, else
+// the exit status (after help, or after a usage error that has been
+// printed).
+int parse_options(int argc, char **argv, options &o)
 {
-    int i = 1;
-    for (; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--") {
-            ++i;
-            break;
-        }
-        const int arity = action_arity(arg);
-        if (arity >= 0) {
-            if (i + arity >= argc) {
-                error = arg + " takes " + std::to_string(arity) + " argument(s)";
-                return false;
-            }
-            action a{arg, {}};
-            for (int k = 0; k < arity; ++k)
-                a.args.emplace_back(argv[++i]);
-            o.actions.push_back(std::move(a));
-        } else if (arg == "--threshold" || arg == "--capacity" || arg == "--tap-fail-at") {
-            int value;
-            const std::string text = i + 1 < argc ? argv[++i] : "";
-            const bool number = parse_int(text, value);
-            if (arg == "--capacity" && (!number || value < 0 || value > max_capacity)) {
-                error = "--capacity '" + text + "': a number of ports from 0 to " +
-                        std::to_string(max_capacity);
-                return false;
-            }
-            if (!number) {
-                error = arg + " '" + text + "': not a number";
-                return false;
-            }
-            if (arg == "--threshold") {
-                DEBUG_THRESHOLD = static_cast<unsigned>(value);
-            } else if (arg == "--capacity") {
-                o.capacity = value;
-            } else {
-                fwd_agent::tap_fail_at(value);
-            }
-        } else if (arg == "--set") {
-            const std::string setting = i + 1 < argc ? argv[++i] : "";
-            const auto eq = setting.find('=');
-            int value;
-            bool known = false;
-            for (const char *v : settable_variables)
-                known = known || setting.substr(0, eq) == v;
-            if (eq == std::string::npos || !known || !parse_int(setting.substr(eq + 1), value)) {
-                error = "--set '" + setting + "': NAME=NUMBER with NAME fake_ports, " +
-                        "internal_offset or vports";
-                return false;
-            }
-            o.settings.emplace_back(setting.substr(0, eq), value);
-        } else if (arg.starts_with("--")) {
-            error = "unknown option " + arg;
-            return false;
-        } else if (!o.plugin.empty()) {
-            error = "one plug-in only, not also " + arg;
-            return false;
+    const vexa::host::SplitArguments split = vexa::host::split_at_separator(argc, argv);
+    CLI::App app{"A stand-in forwarding agent: loads a driver plug-in, takes its DRIVER_HOOKS "
+                 "table, calls init_driver with the arguments after \"--\", discover_ports, "
+                 "then the actions in the order given.",
+                 "fwd-agent"};
+    vexa::host::cli_conventions(app);
+    std::string threshold, capacity, tap_fail_at;
+    std::vector<std::string> settings;
+    app.add_option("--threshold", threshold, "DEBUG_THRESHOLD for the driver's reports (default 2)")
+        ->type_name("N");
+    app.add_option("--set", settings,
+                   "set fake_ports, internal_offset or vports before discovery (repeatable)")
+        ->type_name("NAME=VALUE")
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--capacity", capacity,
+                   "size of the port array handed to discovery (default 64, at most 65535)")
+        ->type_name("N");
+    app.add_option("--tap-fail-at", tap_fail_at, "the N-th create_tap_iface call fails")
+        ->type_name("N");
+    app.add_option("plugin", o.plugin, "the plug-in's shared object")
+        ->type_name("PLUGIN")
+        ->required();
+    std::vector<std::vector<std::string>> values(std::size(action_kinds));
+    std::vector<CLI::Option *> action_options;
+    for (size_t k = 0; k < std::size(action_kinds); ++k) {
+        const action_kind &kind = action_kinds[k];
+        CLI::Option *opt = nullptr;
+        if (kind.arity == 0) {
+            opt = app.add_flag(kind.name, kind.help);
         } else {
-            o.plugin = arg;
+            opt = app.add_option(kind.name, values[k], kind.help)
+                      ->type_size(kind.arity)
+                      ->allow_extra_args(false)
+                      ->type_name(kind.arguments);
+        }
+        opt->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)->group("Actions");
+        action_options.push_back(opt);
+    }
+    app.footer("Arguments after \"--\" are handed to the driver's init_driver as they stand.");
+    if (const int status = vexa::host::cli_parse(app, split.own); status >= 0)
+        return status;
+
+    const auto fail = [](const std::string &what) {
+        return vexa::host::usage_error("fwd-agent", what);
+    };
+    int value = 0;
+    if (!threshold.empty()) {
+        if (!parse_int(threshold, value))
+            return fail("--threshold '" + threshold + "': not a number");
+        DEBUG_THRESHOLD = static_cast<unsigned>(value);
+    }
+    if (!capacity.empty()) {
+        if (!parse_int(capacity, value) || value < 0 || value > max_capacity)
+            return fail("--capacity '" + capacity + "': a number of ports from 0 to " +
+                        std::to_string(max_capacity));
+        o.capacity = value;
+    }
+    if (!tap_fail_at.empty()) {
+        if (!parse_int(tap_fail_at, value))
+            return fail("--tap-fail-at '" + tap_fail_at + "': not a number");
+        fwd_agent::tap_fail_at(value);
+    }
+    for (const std::string &setting : settings) {
+        const auto eq = setting.find('=');
+        bool known = false;
+        for (const char *v : settable_variables)
+            known = known || setting.substr(0, eq) == v;
+        if (eq == std::string::npos || !known || !parse_int(setting.substr(eq + 1), value))
+            return fail("--set '" + setting + "': NAME=NUMBER with NAME fake_ports, " +
+                        "internal_offset or vports");
+        o.settings.emplace_back(setting.substr(0, eq), value);
+    }
+    // The actions in the order of the command line: CLI11 lists an option
+    // once per value it took, so an action of n arguments appears n times.
+    std::vector<size_t> taken(std::size(action_kinds), 0);
+    for (const CLI::Option *opt : app.parse_order()) {
+        for (size_t k = 0; k < action_options.size(); ++k) {
+            if (opt != action_options[k])
+                continue;
+            const action_kind &kind = action_kinds[k];
+            if (kind.arity == 0) {
+                o.actions.push_back({kind.name, {}});
+            } else if (taken[k] % static_cast<size_t>(kind.arity) == 0) {
+                const auto first = values[k].begin() + static_cast<long>(taken[k]);
+                o.actions.push_back({kind.name, {first, first + kind.arity}});
+            }
+            if (kind.arity > 0)
+                ++taken[k];
         }
     }
-    for (; i < argc; ++i)
-        o.driver_args.push_back(argv[i]);
-    if (o.plugin.empty()) {
-        error = "no plug-in given";
-        return false;
-    }
-    return true;
+    o.rest = split.rest;
+    for (std::string &arg : o.rest)
+        o.driver_args.push_back(arg.data());
+    return -1;
 }
 
 // The port number and the name field that every driver's record starts with.
@@ -419,12 +437,8 @@ namespace
 int run(int argc, char **argv)
 {
     options o;
-    std::string error;
-    if (!parse_options(argc, argv, o, error)) {
-        std::fprintf(stderr, "fwd-agent: %s\n", error.c_str());
-        std::fputs(usage, stderr);
-        return 2;
-    }
+    if (const int status = parse_options(argc, argv, o); status >= 0)
+        return status;
 
     void *plugin = dlopen(o.plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (plugin == nullptr) {

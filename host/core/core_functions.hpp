@@ -25,4 +25,21 @@ struct CoreOverrides {
 // while no pass runs.
 CoreOverrides &core_overrides();
 
+// One call that the loaded library made of the core, as the core answered
+// it: the record it filled (for the three getters) or the value asked for
+// (the speed or the LED mode of the two setters), and the result.
+struct CoreCall {
+    enum class Function { thermal_info_get, fan_info_get, psu_info_get, fan_rpm_set, led_mode_set };
+    Function function;
+    oid id;
+    int value;          // fan_rpm_set: the speed; led_mode_set: the mode; else 0
+    int result;         // what the core returned to the library
+    const void *record; // the getters' record, as returned; null for the setters
+};
+
+// Called after every call of the five functions (a tool that explains the
+// library's decisions records them); null for none. Not thread-safe: set it
+// while no pass runs.
+void set_core_observer(std::function<void(const CoreCall &)> observer);
+
 } // namespace vexa::host

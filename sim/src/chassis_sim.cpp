@@ -1,17 +1,21 @@
 // chassis-sim: runs a program against a simulated switch.
 //
-//   chassis-sim --model a|b|bare [--scenario FILE] [--transactions FILE]
-//               [--transport relay|umockdev] -- COMMAND [ARGS...]
+//   chassis-sim --model a|b|bare | --from-dump FILE [--scenario FILE]
+//               [--transactions FILE] [--transport relay|umockdev] -- COMMAND [ARGS...]
 //
 // The launcher owns the test bed and answers the I2C device nodes; the
 // command runs as a child under umockdev's preload and sees /dev/i2c-N and
 // /sys of the chosen model. With the relay transport (the default) the
 // simulator's preload library in front of umockdev's carries each request
 // on the nodes to the launcher in one round trip; with umockdev's, umockdev
-// carries them. The exit status is the child's (128 + signal number when it
-// was killed).
+// carries them. --from-dump builds the chassis from the raw state that
+// "vexa-platform dump" recorded on a switch (see sim/dump.hpp). The exit
+// status is the child's (128 + signal number when it was killed).
 #include "sim/chassis.hpp"
+#include "sim/dump.hpp"
 #include "sim/scenario.hpp"
+
+#include "cli.hpp"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,16 +42,6 @@ void forward_signal(int sig)
 {
     if (child_pid > 0)
         kill(child_pid, sig);
-}
-
-int usage(const char *why)
-{
-    if (why)
-        std::fprintf(stderr, "chassis-sim: %s\n", why);
-    std::fprintf(stderr, "usage: chassis-sim --model a|b|bare [--scenario FILE] "
-                         "[--transactions FILE] [--transport relay|umockdev] -- COMMAND "
-                         "[ARGS...]\n");
-    return 2;
 }
 
 // The simulator's preload library lies beside the launcher.
@@ -66,33 +61,53 @@ std::string sim_preload_path()
 
 int main(int argc, char **argv)
 {
-    std::string model, scenario, transactions;
+    const vexa::host::SplitArguments split = vexa::host::split_at_separator(argc, argv);
+    CLI::App app{"Runs COMMAND against a simulated switch: I2C buses behind /dev/i2c-N, the "
+                 "sysfs trees the drivers read, a log of every bus transaction and faults set "
+                 "from a scenario file. The exit status is COMMAND's (128 + signal when it was "
+                 "killed; 2 for a usage, scenario or set-up error, before COMMAND runs).",
+                 "chassis-sim"};
+    vexa::host::cli_conventions(app);
+    std::string model, scenario, transactions, from_dump;
     const char *env_transport = std::getenv("VEXA_SIM_TRANSPORT");
     std::string transport =
         env_transport && std::string(env_transport) == "umockdev" ? "umockdev" : "relay";
-    int i = 1;
-    for (; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--") {
-            ++i;
-            break;
+    app.add_option("--model", model, "the switch model, or a chassis without buses")
+        ->check(CLI::IsMember({"a", "b", "bare"}));
+    app.add_option("--from-dump", from_dump,
+                   "build the chassis from a state recorded by 'vexa-platform dump' (the model "
+                   "is the dump's)")
+        ->type_name("FILE");
+    app.add_option("--scenario", scenario, "apply a scenario file (JSON) to the chassis")
+        ->type_name("FILE");
+    app.add_option("--transactions", transactions,
+                   "write every bus transaction to FILE, one JSON object a line")
+        ->type_name("FILE");
+    app.add_option("--transport", transport,
+                   "how COMMAND reaches the chassis (default relay; VEXA_SIM_TRANSPORT=umockdev "
+                   "chooses umockdev's)")
+        ->check(CLI::IsMember({"relay", "umockdev"}));
+    app.footer("Usage: chassis-sim --model a|b|bare | --from-dump FILE [OPTIONS] -- COMMAND "
+               "[ARGS...]\nEverything after \"--\" is the command and its arguments.");
+    if (const int status = vexa::host::cli_parse(app, split.own); status >= 0)
+        return status;
+    if (split.rest.empty())
+        return vexa::host::usage_error("chassis-sim", "no command given (after \"--\")");
+
+    std::optional<vexa::sim::DumpState> dump;
+    if (!from_dump.empty()) {
+        try {
+            dump = vexa::sim::read_dump_file(from_dump);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "chassis-sim: %s\n", e.what());
+            return 2;
         }
-        if ((a == "--model" || a == "--scenario" || a == "--transactions" || a == "--transport") &&
-            i + 1 < argc) {
-            std::string v = argv[++i];
-            (a == "--model"       ? model
-             : a == "--scenario"  ? scenario
-             : a == "--transport" ? transport
-                                  : transactions) = v;
-        } else if (a == "--help" || a == "-h") {
-            usage(nullptr);
-            return 0;
-        } else {
-            return usage(("unknown argument '" + a + "'").c_str());
-        }
+        if (!model.empty() && model != dump->model_name())
+            return vexa::host::usage_error("chassis-sim", "--model " + model + " but " + from_dump +
+                                                              " is a dump of model " +
+                                                              dump->model_name());
+        model = dump->model_name();
     }
-    if (i >= argc)
-        return usage("no command given");
     vexa::sim::Model m;
     if (model == "a")
         m = vexa::sim::Model::a;
@@ -101,9 +116,8 @@ int main(int argc, char **argv)
     else if (model == "bare")
         m = vexa::sim::Model::bare;
     else
-        return usage("--model must be a, b or bare");
-    if (transport != "relay" && transport != "umockdev")
-        return usage("--transport must be relay or umockdev");
+        return vexa::host::usage_error("chassis-sim",
+                                       "--model a|b|bare or --from-dump FILE is required");
     std::string preload_path;
     if (transport == "relay") {
         preload_path = sim_preload_path();
@@ -127,6 +141,8 @@ int main(int argc, char **argv)
     try {
         vexa::sim::Chassis::set_require_preload(false);
         chassis = vexa::sim::Chassis::make(m);
+        if (dump)
+            vexa::sim::apply_dump(*chassis, *dump);
         if (!scenario.empty())
             vexa::sim::apply_scenario_file(*chassis, scenario);
         if (transport == "relay")
@@ -159,8 +175,13 @@ int main(int argc, char **argv)
         if (const char *old = std::getenv("LD_PRELOAD"); old && *old)
             preload += std::string(":") + old;
         setenv("LD_PRELOAD", preload.c_str(), 1);
-        execvp(argv[i], argv + i);
-        std::fprintf(stderr, "chassis-sim: cannot run '%s': %s\n", argv[i], std::strerror(errno));
+        std::vector<char *> command;
+        for (const std::string &arg : split.rest)
+            command.push_back(const_cast<char *>(arg.c_str()));
+        command.push_back(nullptr);
+        execvp(command[0], command.data());
+        std::fprintf(stderr, "chassis-sim: cannot run '%s': %s\n", command[0],
+                     std::strerror(errno));
         _exit(127);
     }
     // The child gets the terminal's signals itself; a termination request to

@@ -6,10 +6,9 @@
 
 #include "sim/images.hpp"
 
-#include <nlohmann/json.hpp>
+#include "json_node.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <cctype>
 #include <cerrno>
@@ -36,150 +35,12 @@ long parse_number(const std::string &text)
 namespace
 {
 
-// Arrays and objects nest at most this deep; multiplexers behind
-// multiplexers at most this deep.
-constexpr int max_json_depth = 64;
+using namespace json_node;
+
+// Multiplexers behind multiplexers nest at most this deep.
 constexpr int max_mux_depth = 8;
 // A scenario file is text that a person writes.
 constexpr std::size_t max_file_size = 16u << 20;
-
-// An error that names its key already.
-class KeyError : public SimError
-{
-  public:
-    using SimError::SimError;
-};
-
-// A value of the scenario and the key path that leads to it.
-class Node
-{
-  public:
-    Node(const json &value, std::string path) : j_(value), path_(std::move(path)) {}
-    const json &json_value() const { return j_; }
-    const std::string &path() const { return path_; }
-
-    [[noreturn]] void fail(const std::string &why) const
-    {
-        throw KeyError((path_.empty() ? "scenario" : path_) + ": " + why);
-    }
-
-    // A JSON integer or a "0x.."/decimal string, within [lo, hi].
-    long integer(long lo, long hi) const
-    {
-        long v = 0;
-        if (j_.is_number_unsigned()) {
-            auto u = j_.get<unsigned long long>();
-            if (u > static_cast<unsigned long long>(LONG_MAX))
-                fail("out of range " + std::to_string(lo) + ".." + std::to_string(hi));
-            v = static_cast<long>(u);
-        } else if (j_.is_number_integer()) {
-            v = j_.get<long>();
-        } else if (j_.is_string()) {
-            try {
-                v = parse_number(j_.get<std::string>());
-            } catch (const SimError &) {
-                fail("\"" + j_.get<std::string>() + "\" is not a number");
-            }
-        } else {
-            fail("expected a whole number or a \"0x..\" string");
-        }
-        if (v < lo || v > hi)
-            fail(std::to_string(v) + " is out of range " + std::to_string(lo) + ".." +
-                 std::to_string(hi));
-        return v;
-    }
-
-    bool boolean() const
-    {
-        if (!j_.is_boolean())
-            fail("expected true or false");
-        return j_.get<bool>();
-    }
-
-    std::string text() const
-    {
-        if (!j_.is_string())
-            fail("expected a string");
-        return j_.get<std::string>();
-    }
-
-    bool has(const char *key) const { return j_.is_object() && j_.contains(key); }
-
-    Node at(const char *key) const
-    {
-        if (!has(key))
-            fail(std::string("missing \"") + key + "\"");
-        return Node(j_.at(key), path_.empty() ? key : path_ + "." + key);
-    }
-
-    long integer(const char *key, long lo, long hi) const { return at(key).integer(lo, hi); }
-    long integer_or(const char *key, long lo, long hi, long fallback) const
-    {
-        return has(key) ? at(key).integer(lo, hi) : fallback;
-    }
-    bool boolean_or(const char *key, bool fallback) const
-    {
-        return has(key) ? at(key).boolean() : fallback;
-    }
-
-    // The object's keys must be among these.
-    void allow(std::initializer_list<std::string_view> keys) const
-    {
-        if (!j_.is_object())
-            fail("expected an object");
-        for (const auto &item : j_.items()) {
-            bool known = false;
-            for (auto k : keys)
-                known = known || item.key() == k;
-            if (known)
-                continue;
-            std::string list;
-            for (auto k : keys)
-                list += (list.empty() ? "" : ", ") + std::string(k);
-            fail("unknown key \"" + item.key() + "\" (known: " + list + ")");
-        }
-    }
-
-    std::vector<Node> elements() const
-    {
-        if (!j_.is_array())
-            fail("expected an array");
-        std::vector<Node> out;
-        for (std::size_t i = 0; i < j_.size(); ++i)
-            out.emplace_back(j_[i], path_ + "[" + std::to_string(i) + "]");
-        return out;
-    }
-
-    // Members of an object whose keys are numbers within [lo, hi].
-    std::vector<std::pair<long, Node>> numbered(long lo, long hi) const
-    {
-        if (!j_.is_object())
-            fail("expected an object");
-        std::vector<std::pair<long, Node>> out;
-        for (const auto &item : j_.items()) {
-            const json name = item.key();
-            Node key(name, path_ + "." + item.key());
-            out.emplace_back(key.integer(lo, hi), Node(item.value(), key.path()));
-        }
-        return out;
-    }
-
-  private:
-    const json &j_;
-    std::string path_;
-};
-
-// Failures of the chassis (SimError from a unit change) name the key too.
-template <class Fn> void at_key(const Node &n, Fn fn)
-{
-    try {
-        fn();
-    } catch (const KeyError &) {
-        throw;
-    } catch (const SimError &e) {
-        n.fail(e.what());
-    }
-}
 
 int bus_of(const Node &n)
 {
@@ -189,35 +50,6 @@ int bus_of(const Node &n)
 uint16_t address_of(const Node &n)
 {
     return static_cast<uint16_t>(n.integer("address", 0, 0x3FF));
-}
-
-uint8_t byte_of(const Node &n)
-{
-    return static_cast<uint8_t>(n.integer(0, 255));
-}
-
-// "00 11 aa", "0011aa" or a list of bytes.
-std::vector<uint8_t> bytes_of(const Node &n)
-{
-    std::vector<uint8_t> out;
-    if (n.json_value().is_string()) {
-        std::string digits;
-        for (char ch : n.text()) {
-            if (std::isspace(static_cast<unsigned char>(ch)))
-                continue;
-            if (!std::isxdigit(static_cast<unsigned char>(ch)))
-                n.fail(std::string("'") + ch + "' is no hex digit");
-            digits += ch;
-        }
-        if (digits.size() % 2)
-            n.fail("hex data with an odd number of digits");
-        for (std::size_t i = 0; i < digits.size(); i += 2)
-            out.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
-        return out;
-    }
-    for (const Node &b : n.elements())
-        out.push_back(byte_of(b));
-    return out;
 }
 
 UnitState unit_state(const Node &n)
@@ -532,19 +364,7 @@ void apply_all(Chassis &c, const Node &s)
 
 void apply_scenario(Chassis &chassis, const std::string &json_text)
 {
-    json s;
-    try {
-        // The parser keeps its own stack; the limit keeps everything that
-        // walks the document afterwards off the machine's.
-        s = json::parse(json_text, [](int depth, json::parse_event_t, json &) {
-            if (depth > max_json_depth)
-                throw SimError("scenario: arrays and objects nest deeper than " +
-                               std::to_string(max_json_depth) + " levels");
-            return true;
-        });
-    } catch (const json::exception &e) {
-        throw SimError(std::string("scenario is not valid JSON: ") + e.what());
-    }
+    const json s = json_node::parse_document(json_text, "scenario");
     try {
         apply_all(chassis, Node(s, ""));
     } catch (const json::exception &e) {
@@ -554,31 +374,7 @@ void apply_scenario(Chassis &chassis, const std::string &json_text)
 
 void apply_scenario_file(Chassis &chassis, const std::string &path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw SimError("cannot read scenario file '" + path + "': " + std::strerror(errno));
-    std::string text;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            int err = errno;
-            ::close(fd);
-            throw SimError("cannot read scenario file '" + path + "': " + std::strerror(err));
-        }
-        if (n == 0)
-            break;
-        text.append(buf, static_cast<std::size_t>(n));
-        if (text.size() > max_file_size) {
-            ::close(fd);
-            throw SimError("scenario file '" + path + "' is larger than " +
-                           std::to_string(max_file_size >> 20) + " MiB");
-        }
-    }
-    ::close(fd);
-    apply_scenario(chassis, text);
+    apply_scenario(chassis, json_node::read_document_file(path, "scenario file", max_file_size));
 }
 
 } // namespace vexa::sim

@@ -73,6 +73,23 @@ void Chassis::set_fan_rpm(int fan, int rpm)
     impl_->live->update_fan(fan);
 }
 
+std::vector<Chassis::FanAttributes> Chassis::fan_attributes() const
+{
+    std::lock_guard lock(sim_lock());
+    std::vector<FanAttributes> out;
+    if (!impl_->live)
+        return out;
+    for (const auto &[n, fan] : impl_->live->fans())
+        out.push_back({n, fan.input, fan.target, fan.alarm});
+    return out;
+}
+
+int Chassis::ports() const
+{
+    std::lock_guard lock(sim_lock());
+    return impl_->layout ? impl_->layout->ports : 0;
+}
+
 void Chassis::set_fan_alarm(int fan, bool on)
 {
     std::lock_guard lock(sim_lock());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -267,6 +268,9 @@ TEST(LauncherScenario, BadScenariosEndWithStatusTwo)
     TempFile removed(R"({"remove_devices":[{"bus":2,"address":"0x32"}],
                          "units":{"fan_trays":{"1":"removed"}}})");
     TempFile deep("{\"devices\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
+    // A FIFO that nobody writes ends the reading at once.
+    const std::string fifo = removed.path() + ".fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string scenario;
         const char *message;
@@ -277,6 +281,7 @@ TEST(LauncherScenario, BadScenariosEndWithStatusTwo)
         {"/tmp", "Is a directory"},
         {"/dev/zero", "larger than 16 MiB"},
         {"/nonexistent/scenario.json", "No such file"},
+        {fifo, "scenario is not valid JSON"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.scenario);
@@ -285,6 +290,7 @@ TEST(LauncherScenario, BadScenariosEndWithStatusTwo)
         EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("ran"), std::string::npos) << r.out;
     }
+    ::unlink(fifo.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, Launcher, ::testing::Values("relay", "umockdev"),

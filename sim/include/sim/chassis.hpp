@@ -176,6 +176,14 @@ class Chassis
     // Chassis fans 1..6: a fixed speed (a stalled fan: 0); -1 follows the target again.
     void set_fan_rpm(int fan, int rpm);
     void set_fan_alarm(int fan, bool on);
+    // The chassis fans and the sysfs attributes of each, as the drivers name them.
+    struct FanAttributes {
+        int fan;
+        std::string input, target, alarm;
+    };
+    std::vector<FanAttributes> fan_attributes() const;
+    // Number of optical-module ports of the model (0 for the bare chassis).
+    int ports() const;
     // Thermal sensors by the model's sensor number, in millidegrees Celsius
     // (model A: 1 CPU core, 2 CPU external, 3 switch ASIC, 4..6 board; model B:
     // 1..3 sensor chip, 4 switch ASIC, 5..7 board).

@@ -176,6 +176,8 @@ class PmbusPsu : public Device
     void stop() override;
     bool implements_pec() const override { return true; }
 
+    // The fan's speed at a duty of 100.
+    int max_rpm() const { return max_rpm_; }
     // Duty of the last FAN_COMMAND_1 (starts at 40), -1 when never commanded.
     int fan_command() const;
     void set_fan_command(int duty);

@@ -1,0 +1,48 @@
+// The library's log messages while the tool wants to see them: every
+// registered log of the loaded library writes to the capture instead of its
+// own output until the capture ends, and the messages are passed on to
+// standard error unless the tool shows them itself.
+#pragma once
+
+#include "platform.hpp"
+
+#include "hux/log.h"
+
+#include <string>
+#include <vector>
+
+namespace vexa::tool
+{
+
+struct LogMessage {
+    std::string flag; // "error", "warn", "info", ...
+    std::string text; // the message, from its module tag ("[vexalib] ...")
+};
+
+class LogCapture
+{
+  public:
+    // forward: pass every message on to standard error as well.
+    LogCapture(const Platform &platform, bool forward);
+    ~LogCapture();
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    // The messages since the last call.
+    std::vector<LogMessage> take();
+
+  private:
+    static void output(void *cookie, int flag, const char *line);
+    struct Saved {
+        hux_log *log;
+        hux_log_f logf;
+        void *cookie;
+        const char *destination;
+    };
+    const Platform &platform_;
+    bool forward_;
+    std::vector<Saved> saved_;
+    std::vector<LogMessage> messages_;
+};
+
+} // namespace vexa::tool

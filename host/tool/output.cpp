@@ -1,0 +1,160 @@
+#include "output.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+namespace vexa::tool
+{
+
+namespace
+{
+
+const char *colour_of(const std::string &state)
+{
+    if (state == "ok")
+        return "\033[32m";
+    if (state == "absent")
+        return "\033[33m";
+    if (state == "failed" || state == "error")
+        return "\033[1;31m";
+    return nullptr;
+}
+
+// Length of the UTF-8 sequence that starts at text[i], 0 when it is none.
+size_t utf8_sequence(const std::string &text, size_t i)
+{
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char c = byte(i);
+    size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (n == 0 || i + n > text.size())
+        return 0;
+    for (size_t k = 1; k < n; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+    return n;
+}
+
+std::string escape_label(const std::string &value)
+{
+    std::string out;
+    for (char c : value) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '"')
+            out += "\\\"";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string number_text(double value)
+{
+    if (std::isnan(value))
+        return "NaN";
+    char buf[32];
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        std::snprintf(buf, sizeof buf, "%.0f", value);
+    else
+        std::snprintf(buf, sizeof buf, "%.6g", value);
+    return buf;
+}
+
+} // namespace
+
+std::string printable(const std::string &text)
+{
+    std::string out;
+    char hex[8];
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+            ++i;
+        } else if (size_t n = c >= 0x80 ? utf8_sequence(text, i) : 0; n > 0) {
+            out += text.substr(i, n);
+            i += n;
+        } else {
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string paint(const Style &style, const std::string &state, const std::string &text)
+{
+    const char *colour = style.colour ? colour_of(state) : nullptr;
+    return colour ? colour + text + "\033[0m" : text;
+}
+
+std::string paint_state(const Style &style, const std::string &state)
+{
+    return paint(style, state,
+                 state == "ok"       ? state
+                 : state == "absent" ? state
+                 : state == "failed" ? "FAILED"
+                 : state == "error"  ? "ERROR"
+                                     : state);
+}
+
+std::string pad(const std::string &text, size_t width)
+{
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+nlohmann::json document(const std::string &command)
+{
+    return nlohmann::json{{"schema_version", schema_version}, {"command", command}};
+}
+
+std::string json_text(const nlohmann::json &doc)
+{
+    return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+std::string oid_text(uint32_t id)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08x", id);
+    return buf;
+}
+
+void Metrics::gauge(const std::string &name, const std::string &help, const Labels &labels,
+                    double value)
+{
+    Family *family = nullptr;
+    for (Family &f : families_)
+        if (f.name == name)
+            family = &f;
+    if (family == nullptr) {
+        families_.push_back({name, help, {}});
+        family = &families_.back();
+    }
+    std::string sample = name;
+    if (!labels.empty()) {
+        sample += "{";
+        for (size_t i = 0; i < labels.size(); ++i)
+            sample += (i ? "," : "") + labels[i].first + "=\"" +
+                      escape_label(printable(labels[i].second)) + "\"";
+        sample += "}";
+    }
+    family->samples.push_back(sample + " " + number_text(value));
+}
+
+std::string Metrics::text() const
+{
+    std::string out;
+    for (const Family &f : families_) {
+        out += "# HELP " + f.name + " " + f.help + "\n";
+        out += "# TYPE " + f.name + " gauge\n";
+        for (const std::string &s : f.samples)
+            out += s + "\n";
+    }
+    return out;
+}
+
+} // namespace vexa::tool

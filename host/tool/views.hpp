@@ -1,0 +1,34 @@
+// The three views of what "show" read (snapshot.hpp): text laid out as
+// `sensors` lays out its readings, the JSON document's sections, and
+// Prometheus metrics.
+#pragma once
+
+#include "output.hpp"
+#include "snapshot.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace vexa::tool
+{
+
+std::string show_text(const Snapshot &snapshot, const Style &style);
+// The sections of the "show" document (the caller adds schema_version and
+// command).
+void show_json(const Snapshot &snapshot, nlohmann::json &doc);
+void show_metrics(const Snapshot &snapshot, Metrics &metrics);
+
+// Pieces the other commands' views share.
+nlohmann::json platform_json(const Identity &identity);
+nlohmann::json thermal_json(const ThermalView &t);
+nlohmann::json fan_json(const FanView &f);
+nlohmann::json psu_json(const PsuView &p);
+nlohmann::json identity_json(const ModuleIdentity &id);
+nlohmann::json onie_fields_json(const OnieFields &fields);
+// "+43.0°C"
+std::string celsius(int millidegrees);
+// "0-3, 8, 17" for ports 0, 1, 2, 3, 8, 17.
+std::string ranges(const std::vector<int> &numbers);
+
+} // namespace vexa::tool

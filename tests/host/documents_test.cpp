@@ -1,0 +1,173 @@
+// Every command's --json document, on both models, healthy and with faults,
+// is valid against the JSON Schema in the repository (checked by
+// python3-jsonschema), and the --metrics output of show and manage is taken
+// whole by the Prometheus client's parser.
+#include "tool_run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+namespace
+{
+
+using namespace tool_test;
+
+struct Chassis {
+    const char *name;
+    const char *model;
+    std::string scenario;
+};
+
+const Chassis chassis_cases[] = {
+    {"AHealthy", "a", ""},
+    {"ADegraded", "a", scenarios + "/model-a-degraded.json"},
+    {"AMissingCoretemp", "a", checkers + "/scenarios/model-a-missing-coretemp.json"},
+    {"BHealthy", "b", ""},
+    {"BFaults", "b", checkers + "/scenarios/model-b-faults.json"},
+    {"BHot", "b", scenarios + "/model-b-hot.json"},
+};
+
+// The commands with --json, and whether they may end with status 1 on that
+// chassis (a read the library reports failed still gives a document).
+const char *const json_commands[] = {
+    "show",
+    "show thermal",
+    "show fan",
+    "show psu",
+    "show led",
+    "show ports",
+    "show eeprom",
+    "show fan psu ports",
+    "manage",
+    "manage --count 2 --interval 0",
+    "fan set 1 50%",
+    "fan set 7 9000",
+    "led set 6 off",
+    "led set 6 yellow",
+    "port 0 eeprom",
+    "port 2 eeprom",
+    "port 0 control",
+    "port 0 control reset",
+    "port 1 control lp-mode 1",
+    "cpld dump",
+    "dump -",
+    "init",
+};
+
+void PrintTo(const Chassis &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class Documents : public ::testing::TestWithParam<Chassis>
+{
+};
+
+TEST_P(Documents, EveryCommandsJsonIsValid)
+{
+    const Chassis &c = GetParam();
+    vexa_test::TempDir dir;
+    int index = 0;
+    for (const char *command : json_commands) {
+        SCOPED_TRACE(command);
+        const Result r = run_tool(c.model, std::string("--json ") + command, c.scenario);
+        // 0, or 1 when the platform reported a failure; never a usage error.
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status << r.err;
+        ASSERT_FALSE(r.out.empty()) << r.err;
+        const std::string file = dir.put("doc" + std::to_string(index++) + ".json", r.out);
+        EXPECT_EQ(schema_errors(file), "") << r.out.substr(0, 2000);
+    }
+}
+
+TEST_P(Documents, DumpToAFileAndItsConfirmationAreValid)
+{
+    const Chassis &c = GetParam();
+    vexa_test::TempDir dir;
+    const std::string dump = dir.file("state.json");
+    const Result r = run_tool(c.model, "--json dump " + dump, c.scenario);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(schema_errors(dir.put("confirmation.json", r.out)), "") << r.out;
+    EXPECT_EQ(schema_errors(dump), "");
+}
+
+TEST_P(Documents, MetricsOfShowAndManageParse)
+{
+    const Chassis &c = GetParam();
+    vexa_test::TempDir dir;
+    for (const char *command : {"show", "show fan", "manage", "manage --count 2 --interval 0"}) {
+        SCOPED_TRACE(command);
+        const Result r = run_tool(c.model, std::string("--metrics ") + command, c.scenario);
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << r.err;
+        EXPECT_EQ(metrics_errors(dir.put("metrics.prom", r.out)), "") << r.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chassis, Documents, ::testing::ValuesIn(chassis_cases),
+                         [](const auto &p) { return std::string(p.param.name); });
+
+// The values in the documents are the hardware's.
+TEST(DocumentValues, ShowOfModelA)
+{
+    vexa_test::TempDir dir;
+    const Result r = run_tool("a", "--json show");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string d = r.out;
+    EXPECT_NE(d.find("\"schema_version\": 1"), std::string::npos);
+    EXPECT_NE(d.find("\"versions\": \"2.1.3\""), std::string::npos);
+    EXPECT_NE(d.find("\"temperature_mc\": 43000"), std::string::npos);
+    EXPECT_NE(d.find("\"thresholds_mc\": [\n        45000,\n        55000,\n        60000\n"),
+              std::string::npos)
+        << d;
+    EXPECT_NE(d.find("\"percentage\": 52"), std::string::npos);
+    EXPECT_NE(d.find("\"failures\": 0"), std::string::npos);
+}
+
+TEST(DocumentValues, MetricsCarryTheReadings)
+{
+    const Result show = run_tool("a", "--metrics show", scenarios + "/model-a-degraded.json");
+    ASSERT_EQ(show.status, 0) << show.err;
+    for (const char *sample :
+         {"vexa_platform_info{platform=\"x86-64-tarn-m71-q5-r0\",cpld_versions=\"2.1.3\"} 1\n",
+          "vexa_thermal_temperature_celsius{sensor=\"4\",description=\"Switch (External)\"} 61\n",
+          "vexa_thermal_threshold_celsius{sensor=\"4\",description=\"Switch (External)\","
+          "threshold=\"3\"} 60\n",
+          "vexa_fan_present{fan=\"3\",description=\"Fan Tray 2, Left Fan\"} 0\n",
+          "vexa_fan_speed_rpm{fan=\"1\",description=\"Fan Tray 1, Left Fan\"} 10000\n",
+          "vexa_fan_target_rpm{fan=\"1\",description=\"Fan Tray 1, Left Fan\"} 10000\n",
+          "vexa_psu_failed{psu=\"2\",description=\"PSU-2\"} 1\n",
+          "vexa_led_mode{led=\"2\",description=\"Health\",mode=\"green\"} 16\n",
+          "vexa_port_present{port=\"48\"} 0\n", "vexa_port_present{port=\"5\"} 1\n",
+          "vexa_platform_read_failures 0\n"})
+        EXPECT_NE(show.out.find(sample), std::string::npos) << sample;
+    // 61 degrees is level 3: chassis fans 16000 RPM, supply fans 16200 RPM.
+    const Result manage = run_tool("a", "--metrics manage", scenarios + "/model-a-degraded.json");
+    ASSERT_EQ(manage.status, 0) << manage.err;
+    for (const char *sample :
+         {"vexa_management_level 3\n", "vexa_fan_target_rpm{fan=\"6\"} 16000\n",
+          "vexa_fan_target_rpm{fan=\"8\"} 16200\n",
+          "vexa_led_mode{led=\"3\",description=\"Power\","
+          "mode=\"yellow-blinking\"} 15\n"})
+        EXPECT_NE(manage.out.find(sample), std::string::npos) << sample << manage.out;
+}
+
+// The checkers are real: what breaks the schema or the format is caught.
+TEST(Checkers, RefuseBrokenDocumentsAndMetrics)
+{
+    vexa_test::TempDir dir;
+    const Result r = run_tool("a", "--json show psu");
+    ASSERT_EQ(r.status, 0);
+    std::string wrong_version = r.out;
+    wrong_version.replace(wrong_version.find("\"schema_version\": 1"), 19, "\"schema_version\": 2");
+    EXPECT_NE(schema_errors(dir.put("v2.json", wrong_version)), "");
+    std::string wrong_state = r.out;
+    wrong_state.replace(wrong_state.find("\"state\": \"ok\""), 13, "\"state\": \"fine\"");
+    EXPECT_NE(schema_errors(dir.put("state.json", wrong_state)), "");
+    EXPECT_NE(schema_errors(dir.put("cut.json", r.out.substr(0, r.out.size() / 2))), "");
+
+    EXPECT_NE(metrics_errors(dir.put("bad.prom", "# TYPE x gauge\nx{a=\"1\" 3\n")), "");
+    EXPECT_NE(metrics_errors(dir.put("twice.prom", "# TYPE x gauge\nx 1\nx 2\n")), "");
+    EXPECT_EQ(metrics_errors(dir.put("good.prom", "# HELP x An x.\n# TYPE x gauge\nx 1\n")), "");
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+// Running vexa-platform and chassis-sim as a user runs them: the real
+// programs, on the virtual chassis of a model (chassis-sim), with their
+// standard output, standard error and exit status kept apart; and the real
+// checkers of their JSON documents (JSON Schema) and metrics (the Prometheus
+// client's parser).
+#pragma once
+
+#include "vexa_test/temp_dir.hpp"
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tool_test
+{
+
+inline const std::string program = VEXA_PLATFORM_BIN;
+inline const std::string chassis_sim = CHASSIS_SIM;
+inline const std::string python = PYTHON3;
+inline const std::string schema = SCHEMA_FILE;
+inline const std::string scenarios = SCENARIO_DIR;
+inline const std::string checkers = CHECKER_DIR;
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+inline std::string quote(const std::string &s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+inline std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs a shell command line; standard error goes to a file of its own.
+inline Result run(const std::string &command)
+{
+    vexa_test::TempDir dir;
+    const std::string err = dir.file("stderr");
+    Result r;
+    FILE *p = popen((command + " 2>" + quote(err)).c_str(), "r");
+    if (p == nullptr)
+        return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = slurp(err);
+    return r;
+}
+
+// vexa-platform ARGS on a chassis of `model` ("a" or "b"), with the
+// scenario file when given; the program loads that model's library.
+inline std::string on_chassis(const std::string &model, const std::string &args,
+                              const std::string &scenario = "", const std::string &extra = "")
+{
+    return chassis_sim + " --model " + model + (scenario.empty() ? "" : " --scenario " + scenario) +
+           " " + extra + " -- " + program + " --model " + model + " " + args;
+}
+
+inline Result run_tool(const std::string &model, const std::string &args,
+                       const std::string &scenario = "")
+{
+    return run(on_chassis(model, args, scenario));
+}
+
+// Empty when the file is a document of the schema, else the checker's words.
+inline std::string schema_errors(const std::string &file)
+{
+    const Result r = run(python + " " + checkers + "/validate_json.py " + schema + " " + file);
+    return r.status == 0 ? "" : r.out + r.err + "(status " + std::to_string(r.status) + ")";
+}
+
+// Empty when the file holds valid metrics, else the parser's words.
+inline std::string metrics_errors(const std::string &file)
+{
+    const Result r = run(python + " " + checkers + "/check_metrics.py " + file);
+    return r.status == 0 ? "" : r.out + r.err + "(status " + std::to_string(r.status) + ")";
+}
+
+inline std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::stringstream ss(text);
+    for (std::string l; std::getline(ss, l);)
+        lines.push_back(l);
+    return lines;
+}
+
+// The switch-ASIC temperature file needs the chassis's private mount
+// namespace (root); without it sensor 3 (A) and 4 (B) read absent.
+inline bool switch_file_available()
+{
+    return geteuid() == 0;
+}
+
+} // namespace tool_test
