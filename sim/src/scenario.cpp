@@ -370,9 +370,21 @@ void apply_fault(Chassis &c, const Node &f)
                            f.has("errno") ? error_number(f.at("errno")) : EIO,
                            static_cast<unsigned>(f.integer_or("count", 1, UINT_MAX, 1)));
     } else if (type == "block-count") {
-        f.allow({"type", "bus", "address", "count"});
-        c.set_block_count(fault_bus(c, f), address_of(f),
-                          static_cast<int>(f.integer("count", -1, 255)));
+        f.allow({"type", "bus", "address", "count", "transaction"});
+        if (f.has("transaction"))
+            c.set_transaction_block_count(
+                fault_bus(c, f), address_of(f),
+                static_cast<unsigned>(f.integer("transaction", 1, UINT_MAX)),
+                static_cast<int>(f.integer("count", 0, 255)));
+        else
+            c.set_block_count(fault_bus(c, f), address_of(f),
+                              static_cast<int>(f.integer("count", -1, 255)));
+    } else if (type == "wrong-value") {
+        f.allow({"type", "bus", "address", "transaction", "mask", "count"});
+        c.corrupt_transaction(fault_bus(c, f), address_of(f),
+                              static_cast<unsigned>(f.integer_or("transaction", 1, UINT_MAX, 1)),
+                              static_cast<uint8_t>(f.integer_or("mask", 1, 255, 0xFF)),
+                              static_cast<unsigned>(f.integer_or("count", 1, UINT_MAX, 1)));
     } else if (type == "busy") {
         f.allow({"type", "bus", "address", "on"});
         c.set_address_busy(fault_bus(c, f), address_of(f), f.boolean_or("on", true));

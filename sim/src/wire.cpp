@@ -7,6 +7,7 @@
 
 #include <linux/i2c.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace vexa::sim
@@ -114,6 +115,11 @@ int exchange(Device &dev, uint16_t addr, const Transfer &t, bool pec, bool wire_
             return result;
         crc = crc8(crc, count);
         received.resize(static_cast<std::size_t>(n));
+    } else if (t.kind == Kind::i2c_block_read && block_count >= 0) {
+        // A controller that hands back another length than was asked for;
+        // the request's data block holds a count byte and 33 more.
+        received.resize(
+            std::min<std::size_t>(static_cast<std::size_t>(block_count), I2C_SMBUS_BLOCK_MAX + 1));
     } else {
         received.resize(t.read_len);
     }
@@ -138,6 +144,23 @@ int AddressFaults::failure(unsigned index) const
     return err;
 }
 
+uint8_t AddressFaults::corruption(unsigned index) const
+{
+    uint8_t mask = 0;
+    for (const auto &c : corruptions)
+        if (index >= c.first && index <= c.last)
+            mask = c.mask;
+    return mask;
+}
+
+int AddressFaults::block_count_at(unsigned index, Kind kind) const
+{
+    auto it = block_counts.find(index);
+    if (it != block_counts.end())
+        return it->second;
+    return kind == Kind::block_read ? block_count : -1;
+}
+
 int transact(BusState &bus, const ClientState &client, const Transfer &t,
              std::vector<uint8_t> &received)
 {
@@ -154,13 +177,16 @@ int transact(BusState &bus, const ClientState &client, const Transfer &t,
     if (result == 0 && !dev)
         result = -ENXIO;
     if (result == 0) {
-        result =
-            exchange(*dev, addr, t, pec, pec && !dev->implements_pec(), f.block_count, received);
+        result = exchange(*dev, addr, t, pec, pec && !dev->implements_pec(),
+                          f.block_count_at(index, t.kind), received);
         if (t.stop || result != 0)
             dev->stop();
     }
     if (result != 0)
         received.clear();
+    if (uint8_t mask = f.corruption(index); mask != 0 && !is_write_kind(t.kind))
+        for (uint8_t &b : received)
+            b ^= mask;
 
     Transaction entry;
     entry.bus = bus.n;
