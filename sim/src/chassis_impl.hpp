@@ -63,6 +63,8 @@ struct AddressFaults {
     uint8_t corruption(unsigned index) const;
     // Block counts of single transactions: index and count.
     std::map<unsigned, int> block_counts;
+    // Drops the faults of transactions before this index (they are spent).
+    void forget_before(unsigned index);
     // The count a block read with this index delivers: its own fault, else
     // (SMBus block reads) the address's, else -1 (the device's own).
     int block_count_at(unsigned index, Kind kind) const;

@@ -16,21 +16,6 @@ namespace vexa::sim
 namespace
 {
 
-bool is_write_kind(Kind k)
-{
-    switch (k) {
-    case Kind::byte_write:
-    case Kind::byte_data_write:
-    case Kind::word_data_write:
-    case Kind::block_write:
-    case Kind::i2c_block_write:
-    case Kind::write:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool pec_applies(Kind k)
 {
     switch (k) {
@@ -90,7 +75,7 @@ int exchange(Device &dev, uint16_t addr, const Transfer &t, bool pec, bool wire_
         msg.push_back(static_cast<uint8_t>(t.reg));
     if (t.kind == Kind::block_write)
         msg.push_back(static_cast<uint8_t>(t.out.size()));
-    if (is_write_kind(t.kind) || t.kind == Kind::quick) {
+    if (is_write(t.kind) || t.kind == Kind::quick) {
         msg.insert(msg.end(), t.out.begin(), t.out.end());
         if (wire_pec)
             msg.push_back(crc8(crc8(0, write_address), msg));
@@ -144,6 +129,13 @@ int AddressFaults::failure(unsigned index) const
     return err;
 }
 
+void AddressFaults::forget_before(unsigned index)
+{
+    std::erase_if(failures, [index](const Failure &x) { return x.last < index; });
+    std::erase_if(corruptions, [index](const Corruption &x) { return x.last < index; });
+    block_counts.erase(block_counts.begin(), block_counts.lower_bound(index));
+}
+
 uint8_t AddressFaults::corruption(unsigned index) const
 {
     uint8_t mask = 0;
@@ -169,6 +161,7 @@ int transact(BusState &bus, const ClientState &client, const Transfer &t,
     bool pec = client.pec && pec_applies(t.kind);
     AddressFaults &f = impl.faults[{bus.n, addr}];
     unsigned index = ++f.seen;
+    f.forget_before(index);
 
     received.clear();
     int result = f.failure(index);
@@ -184,7 +177,7 @@ int transact(BusState &bus, const ClientState &client, const Transfer &t,
     }
     if (result != 0)
         received.clear();
-    if (uint8_t mask = f.corruption(index); mask != 0 && !is_write_kind(t.kind))
+    if (uint8_t mask = f.corruption(index); mask != 0 && !is_write(t.kind))
         for (uint8_t &b : received)
             b ^= mask;
 
@@ -193,7 +186,7 @@ int transact(BusState &bus, const ClientState &client, const Transfer &t,
     entry.address = addr;
     entry.kind = t.kind;
     entry.reg = t.reg;
-    bool write = is_write_kind(t.kind);
+    bool write = is_write(t.kind);
     entry.data = write ? std::vector<uint8_t>(t.out.begin(), t.out.end()) : received;
     entry.result = result;
     entry.pec = pec;
