@@ -813,6 +813,29 @@ TEST(Scenarios, BadValuesAreRefusedNamingTheirKey)
         expect_refused(c.model, c.scenario, c.message);
 }
 
+// A scenario read without a chassis: every value checked, what depends on
+// the chassis left to applying it.
+TEST(Scenarios, CheckedWithoutAChassis)
+{
+    EXPECT_NO_THROW(check_scenario(R"({"devices": [{"bus": 2, "address": 80, "type": "eeprom"}],
+        "faults": [{"type": "wrong-value", "bus": 7, "address": 80}],
+        "units": {"fan_trays": {"1": "removed"}}, "temperatures": {"9": 1000}})"));
+    try {
+        check_scenario(R"({"faults": [{"type": "fail", "bus": 2, "address": 80, "count": 0}]})");
+        ADD_FAILURE() << "accepted";
+    } catch (const SimError &e) {
+        EXPECT_NE(std::string(e.what()).find("faults[0].count: 0 is out of range"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_THROW(check_scenario("{"), SimError);
+    // Applied, the chassis refuses what it does not have, under the entry's key.
+    expect_refused(Model::bare, R"({"faults": [{"type": "wrong-value", "bus": 7, "address": 80}]})",
+                   "faults[0].bus: no bus 7 on the chassis");
+    expect_refused(Model::bare, R"({"units": {"fan_trays": {"1": "removed"}}})",
+                   "units.fan_trays.1: ");
+}
+
 TEST_F(BareChassisTest, DeepNestingIsRefusedBeforeAnythingWalksIt)
 {
     std::string arrays =
