@@ -12,6 +12,7 @@ packages=(
   umockdev libumockdev-dev libglib2.0-dev
   nlohmann-json3-dev
   binutils iproute2 util-linux
+  valgrind
 )
 
 missing=()

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <tuple>
 
 namespace sweep
@@ -15,6 +16,11 @@ struct Case {
     Model model;
     std::size_t row;
 };
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << rows()[c.row].name << " on " << two_models::facts(c.model).label;
+}
 
 std::vector<Case> cases()
 {
