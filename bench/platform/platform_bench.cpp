@@ -14,6 +14,7 @@
 // at 100 kHz (from the chassis's transaction log: start, address, every byte
 // with its acknowledge, repeated start, stop).
 #include "sim/chassis.hpp"
+#include "sim/wrapper.hpp"
 #include "sim/testing.hpp"
 
 #include "driver.hpp"
@@ -250,18 +251,7 @@ BENCHMARK(BM_ManageLeds)
 
 int main(int argc, char **argv)
 {
-    // The chassis needs the preload libraries: restart under the wrapper.
-    const char *preload = std::getenv("LD_PRELOAD");
-    if (preload == nullptr || std::strstr(preload, "umockdev-preload") == nullptr) {
-        std::vector<char *> args;
-        args.push_back(const_cast<char *>(SIM_WRAPPER));
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execv(SIM_WRAPPER, args.data());
-        std::perror(SIM_WRAPPER);
-        return 1;
-    }
+    vexa::sim::restart_under_wrapper(argc, argv, SIM_WRAPPER);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
