@@ -24,7 +24,9 @@ fi
 run_one() {
   local name=$1
   mkdir -p "build/fuzz/corpus/$name"
-  local args=(-runs="$((runs / workers))" -print_final_stats=1 -artifact_prefix="build/fuzz/$name-")
+  # Each process its share, rounded up: together at least RUNS.
+  local args=(-runs="$(((runs + workers - 1) / workers))" -print_final_stats=1
+    -artifact_prefix="build/fuzz/$name-")
   [ -f "tests/fuzz/$name.dict" ] && args+=(-dict="tests/fuzz/$name.dict")
   local dirs=("build/fuzz/corpus/$name")
   [ -d "tests/fuzz/corpus/$name" ] && dirs+=("tests/fuzz/corpus/$name")
