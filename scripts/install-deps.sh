@@ -13,6 +13,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev
   python3 python3-jsonschema python3-prometheus-client
   binutils iproute2 util-linux
+  valgrind
 )
 
 missing=()

@@ -13,6 +13,7 @@
 // The chassis itself: how long building one takes, and the CPU an idle one
 // uses.
 #include "sim/chassis.hpp"
+#include "sim/wrapper.hpp"
 
 #include "vexa/cpld.h"
 
@@ -286,18 +287,7 @@ BENCHMARK(ChassisSimProgram)
 
 int main(int argc, char **argv)
 {
-    // The chassis needs the preload libraries: restart under the wrapper.
-    const char *preload = std::getenv("LD_PRELOAD");
-    if (preload == nullptr || std::strstr(preload, "umockdev-preload") == nullptr) {
-        std::vector<char *> args;
-        args.push_back(const_cast<char *>(SIM_WRAPPER));
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execv(SIM_WRAPPER, args.data());
-        std::perror(SIM_WRAPPER);
-        return 1;
-    }
+    vexa::sim::restart_under_wrapper(argc, argv, SIM_WRAPPER);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

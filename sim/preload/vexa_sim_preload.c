@@ -437,12 +437,16 @@ static bool open_bus(const char *path, int flags, int *fd)
     return true;
 }
 
-/* A file under /sys opened for writing: the chassis of this process hears
- * of its closing, as a kernel driver hears of a store. */
+/* A file opened by its absolute path: the chassis of this process hears of
+ * it. One under /sys opened for writing is also remembered, so that the
+ * chassis hears of its closing, as a kernel driver hears of a store. */
 static int note_sysfs(int fd, const char *path, int flags)
 {
-    if (fd < 0 || (flags & O_ACCMODE) == O_RDONLY || path == NULL ||
-        strncmp(path, "/sys/", 5) != 0 || usable_hooks() == NULL)
+    const struct vexa_sim_hooks *h = usable_hooks();
+    if (fd < 0 || path == NULL || path[0] != '/' || h == NULL)
+        return fd;
+    h->file_opened(path, flags);
+    if ((flags & O_ACCMODE) == O_RDONLY || strncmp(path, "/sys/", 5) != 0)
         return fd;
     char *copy = strdup(path);
     if (copy == NULL)
@@ -452,7 +456,7 @@ static int note_sysfs(int fd, const char *path, int flags)
         free(copy);
         return fd;
     }
-    usable_hooks()->sysfs_opened(path);
+    h->sysfs_opened(path);
     return fd;
 }
 

@@ -18,7 +18,7 @@
 extern "C" {
 #endif
 
-#define VEXA_SIM_HOOKS_VERSION 2
+#define VEXA_SIM_HOOKS_VERSION 3
 #define VEXA_SIM_NO_NODE UINT64_MAX
 
 /* Served on the calling thread by the chassis of the same process. Results
@@ -40,6 +40,10 @@ struct vexa_sim_hooks {
     /* That file is being closed (the store is complete; the descriptor is
      * closed right after). */
     void (*sysfs_closed)(const char *path);
+    /* A file other than a bus node has been opened by its absolute path,
+     * with these flags (the chassis lists the files the code under test
+     * opens). */
+    void (*file_opened)(const char *path, int flags);
 };
 
 /* Exported by the preload library: the chassis of this process installs its

@@ -55,6 +55,20 @@ struct AddressFaults {
     std::vector<Failure> failures;
     // -errno of the failure set for the transaction with this index, else 0.
     int failure(unsigned index) const;
+    struct Corruption {
+        unsigned first, last;
+        uint8_t mask;
+    };
+    std::vector<Corruption> corruptions;
+    // The XOR mask of the bytes the transaction with this index receives (0: none).
+    uint8_t corruption(unsigned index) const;
+    // Block counts of single transactions: index and count.
+    std::map<unsigned, int> block_counts;
+    // Drops the faults of transactions before this index (they are spent).
+    void forget_before(unsigned index);
+    // The count a block read with this index delivers: its own fault, else
+    // (SMBus block reads) the address's, else -1 (the device's own).
+    int block_count_at(unsigned index, Kind kind) const;
 };
 
 struct TransactionLog {
@@ -109,6 +123,9 @@ struct Chassis::Impl {
     // ---- faults (faults.cpp) and the log (transaction_log.cpp)
     std::map<std::pair<int, uint16_t>, AddressFaults> faults;
     TransactionLog log;
+
+    // ---- files opened by this process (in_process_transport.cpp)
+    std::vector<Chassis::FileAccess> file_log;
 
     // ---- sysfs (sysfs.cpp)
     std::string host_path(const std::string &path) const { return root + path; }

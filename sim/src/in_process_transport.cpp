@@ -8,11 +8,13 @@
 #include "vexa_sim_preload.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -180,6 +182,25 @@ void sysfs_closed(const char *path)
     });
 }
 
+// Only the files of the switch: sysfs and the switch-temperature file.
+void file_opened(const char *path, int flags)
+{
+    std::string_view p(path);
+    if (!p.starts_with("/sys/") && p != Chassis::switch_temperature_path)
+        return;
+    guarded([&]() -> long {
+        std::lock_guard lock(sim_lock());
+        if (Chassis::Impl *impl = newest()) {
+            // A long run keeps its most recent opens.
+            constexpr std::size_t limit = 1u << 16;
+            if (impl->file_log.size() >= limit)
+                impl->file_log.erase(impl->file_log.begin(), impl->file_log.begin() + limit / 2);
+            impl->file_log.push_back({std::string(p), (flags & O_ACCMODE) != O_RDONLY});
+        }
+        return 0;
+    });
+}
+
 const vexa_sim_hooks hooks = {
     .version = VEXA_SIM_HOOKS_VERSION,
     .bus_open = bus_open,
@@ -189,6 +210,7 @@ const vexa_sim_hooks hooks = {
     .bus_close = bus_close,
     .sysfs_opened = sysfs_opened,
     .sysfs_closed = sysfs_closed,
+    .file_opened = file_opened,
 };
 
 using InstallFn = void (*)(const vexa_sim_hooks *);
@@ -245,6 +267,18 @@ void Chassis::set_transport(Transport transport)
                        "program under the build's sim/vexa-sim-wrapper");
     std::lock_guard lock(sim_lock());
     impl_->transport = transport;
+}
+
+std::vector<Chassis::FileAccess> Chassis::file_accesses() const
+{
+    std::lock_guard lock(sim_lock());
+    return impl_->file_log;
+}
+
+void Chassis::clear_file_accesses()
+{
+    std::lock_guard lock(sim_lock());
+    impl_->file_log.clear();
 }
 
 Transport Chassis::transport() const

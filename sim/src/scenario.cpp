@@ -1,12 +1,12 @@
-// Scenario files (JSON): buses, devices, registers, sysfs files, units,
-// sensors, modules and faults, applied in that order. Every value is checked
-// against what it stands for, and an error names the key that holds it
-// ("devices[1].contents: ..."): nothing is cut, wrapped or ignored.
+// Reading scenario files (JSON): buses, devices, registers, sysfs files,
+// units, sensors, modules and faults, into the steps that apply them in that
+// order (scenario_apply.cpp). Every value is checked against what it stands
+// for, and an error names the key that holds it ("devices[1].contents:
+// ..."): nothing is cut, wrapped or ignored.
 #include "sim/scenario.hpp"
 
-#include "sim/images.hpp"
-
 #include "json_node.hpp"
+#include "scenario_plan.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -180,201 +180,213 @@ std::shared_ptr<Device> make_device(const Node &d, int mux_depth)
                       "\" (known: eeprom, cpld, pmbus-psu, tmp75, multi-temp, pca9547, pca9548)");
 }
 
-// A bus fault needs the bus.
-int fault_bus(Chassis &c, const Node &f)
+// The steps of a scenario, in the order they are applied.
+class Reader
 {
-    int bus = bus_of(f);
-    if (!c.has_bus(bus))
-        f.at("bus").fail("no bus " + std::to_string(bus) + " on the chassis");
-    return bus;
-}
+  public:
+    plan::Plan steps;
 
-void apply_fault(Chassis &c, const Node &f)
-{
-    std::string type = f.at("type").text();
-    if (type == "not-answering") {
-        f.allow({"type", "bus", "address", "on"});
-        c.set_not_answering(fault_bus(c, f), address_of(f), f.boolean_or("on", true));
-    } else if (type == "fail") {
-        f.allow({"type", "bus", "address", "transaction", "errno", "count"});
-        c.fail_transaction(fault_bus(c, f), address_of(f),
-                           static_cast<unsigned>(f.integer_or("transaction", 1, UINT_MAX, 1)),
-                           f.has("errno") ? error_number(f.at("errno")) : EIO,
-                           static_cast<unsigned>(f.integer_or("count", 1, UINT_MAX, 1)));
-    } else if (type == "block-count") {
-        f.allow({"type", "bus", "address", "count"});
-        c.set_block_count(fault_bus(c, f), address_of(f),
-                          static_cast<int>(f.integer("count", -1, 255)));
-    } else if (type == "busy") {
-        f.allow({"type", "bus", "address", "on"});
-        c.set_address_busy(fault_bus(c, f), address_of(f), f.boolean_or("on", true));
-    } else if (type == "sysfs-missing" || type == "sysfs-empty" || type == "sysfs-unreadable") {
-        f.allow({"type", "path"});
-        std::string path = f.at("path").text();
-        if (type == "sysfs-missing")
-            c.remove_sysfs(path);
-        else if (type == "sysfs-empty")
-            c.write_sysfs(path, "");
-        else
-            c.set_sysfs_unreadable(path);
-    } else {
-        f.at("type").fail("unknown fault type \"" + type + "\"");
+    void add(const Node &at, plan::Action action)
+    {
+        steps.push_back({at.path(), {}, std::move(action)});
     }
-}
-
-void apply_units(Chassis &c, const Node &u)
-{
-    u.allow({"fan_trays", "psus", "modules", "fan_rpm", "psu_fan_rpm"});
-    // (Lambdas capture named references: older compilers cannot capture
-    // structured bindings.)
-    if (u.has("fan_trays"))
-        for (const auto &entry : u.at("fan_trays").numbered(0, 2)) {
-            const Node &state = entry.second;
-            int tray = static_cast<int>(entry.first);
-            at_key(state, [&] { c.set_fan_tray(tray, unit_state(state)); });
-        }
-    if (u.has("psus"))
-        for (const auto &entry : u.at("psus").numbered(1, 2)) {
-            const Node &state = entry.second;
-            int psu = static_cast<int>(entry.first);
-            at_key(state, [&] { c.set_psu(psu, unit_state(state)); });
-        }
-    if (u.has("modules"))
-        for (const auto &entry : u.at("modules").numbered(0, 1023)) {
-            const Node &state = entry.second;
-            int port = static_cast<int>(entry.first);
-            at_key(state, [&] { c.set_module(port, unit_state(state)); });
-        }
-    if (u.has("fan_rpm"))
-        for (const auto &entry : u.at("fan_rpm").numbered(1, 6)) {
-            const Node &rpm = entry.second;
-            int fan = static_cast<int>(entry.first);
-            at_key(rpm, [&] { c.set_fan_rpm(fan, static_cast<int>(rpm.integer(-1, 1000000))); });
-        }
-    if (u.has("psu_fan_rpm"))
-        for (const auto &entry : u.at("psu_fan_rpm").numbered(1, 2)) {
-            const Node &rpm = entry.second;
-            int psu = static_cast<int>(entry.first);
-            at_key(rpm, [&] {
-                c.psu_pmbus(psu).set_fan_rpm(static_cast<int>(rpm.integer(-1, 1000000)));
-            });
-        }
-}
-
-void apply_module(Chassis &c, const Node &m)
-{
-    m.allow({"port", "type", "serial", "eeprom", "dom"});
-    int port = static_cast<int>(m.integer("port", 0, 1023));
-    if (m.has("eeprom")) {
-        if (m.has("type") || m.has("serial"))
-            m.fail("\"eeprom\" gives the whole memory: no \"type\" or \"serial\" with it");
-        std::vector<uint8_t> eeprom = bytes_of(m.at("eeprom"));
-        std::vector<uint8_t> dom = m.has("dom") ? bytes_of(m.at("dom")) : std::vector<uint8_t>{};
-        if (eeprom.size() > 256)
-            m.at("eeprom").fail(std::to_string(eeprom.size()) + " bytes: a module page holds 256");
-        if (dom.size() > 256)
-            m.at("dom").fail(std::to_string(dom.size()) + " bytes: a module page holds 256");
-        at_key(m, [&] { c.insert_module(port, eeprom, dom); });
-        return;
+    // A step whose chassis errors stand as they are.
+    void add_plain(plan::Action action) { steps.push_back({{}, {}, std::move(action)}); }
+    // A fault of an address: its bus must be on the chassis.
+    void add_bus_fault(const Node &f, plan::Action action)
+    {
+        steps.push_back({f.path(), f.at("bus").path(), std::move(action)});
     }
-    if (m.has("dom"))
-        m.at("dom").fail("a \"dom\" page goes with an \"eeprom\"");
-    std::string type = m.has("type") ? m.at("type").text() : "sfp";
-    if (type != "sfp" && type != "qsfp")
-        m.at("type").fail("module type is \"sfp\" or \"qsfp\", not \"" + type + "\"");
-    std::string serial = m.has("serial") ? m.at("serial").text() : "";
-    if (serial.size() > 16)
-        m.at("serial").fail("a module's serial number has 16 characters at most");
-    at_key(m, [&] {
-        c.insert_module(port, type == "qsfp" ? ModuleType::qsfp : ModuleType::sfp, serial);
-    });
-}
 
-void apply_all(Chassis &c, const Node &s)
-{
-    if (!s.json_value().is_object())
-        s.fail("a scenario is a JSON object");
-    s.allow({"remove_buses", "buses", "remove_devices", "devices", "registers", "sysfs", "units",
-             "modules", "temperatures", "switch_temperature", "faults"});
-    if (s.has("remove_buses"))
-        for (const Node &b : s.at("remove_buses").elements())
-            c.remove_bus(static_cast<int>(b.integer(0, 1023)));
-    if (s.has("buses"))
-        for (const Node &b : s.at("buses").elements())
-            c.add_bus(static_cast<int>(b.integer(0, 1023)));
-    if (s.has("remove_devices"))
-        for (const Node &d : s.at("remove_devices").elements()) {
-            d.allow({"bus", "address"});
-            c.remove_device(bus_of(d), address_of(d));
-        }
-    if (s.has("devices"))
-        for (const Node &d : s.at("devices").elements()) {
-            int bus = bus_of(d);
-            uint16_t address = address_of(d);
-            auto device = make_device(d, 0);
-            if (!c.has_bus(bus))
-                c.add_bus(bus);
-            c.add_device(bus, address, device);
-        }
-    if (s.has("registers"))
-        for (const Node &r : s.at("registers").elements()) {
-            r.allow({"bus", "address", "register", "value"});
-            int bus = bus_of(r);
-            uint16_t address = address_of(r);
-            uint8_t reg = static_cast<uint8_t>(r.integer("register", 0, 255));
-            uint8_t value = static_cast<uint8_t>(r.integer("value", 0, 255));
-            at_key(r, [&] { c.device<CpldRegisters>(bus, address).set(reg, value); });
-        }
-    if (s.has("sysfs")) {
-        const Node files = s.at("sysfs");
-        if (!files.json_value().is_object())
-            files.fail("expected an object of paths and texts");
-        for (const auto &item : files.json_value().items()) {
-            Node text(item.value(), files.path() + "." + item.key());
-            std::string content = text.text();
-            at_key(text, [&] { c.write_sysfs(item.key(), content); });
+    void fault(const Node &f)
+    {
+        std::string type = f.at("type").text();
+        if (type == "not-answering") {
+            f.allow({"type", "bus", "address", "on"});
+            add_bus_fault(f,
+                          plan::NotAnswering{bus_of(f), address_of(f), f.boolean_or("on", true)});
+        } else if (type == "fail") {
+            f.allow({"type", "bus", "address", "transaction", "errno", "count"});
+            add_bus_fault(f, plan::FailTransaction{
+                                 bus_of(f), address_of(f),
+                                 static_cast<unsigned>(f.integer_or("transaction", 1, UINT_MAX, 1)),
+                                 f.has("errno") ? error_number(f.at("errno")) : EIO,
+                                 static_cast<unsigned>(f.integer_or("count", 1, UINT_MAX, 1))});
+        } else if (type == "block-count") {
+            f.allow({"type", "bus", "address", "count", "transaction"});
+            if (f.has("transaction"))
+                add_bus_fault(f, plan::BlockCount{
+                                     bus_of(f), address_of(f),
+                                     static_cast<unsigned>(f.integer("transaction", 1, UINT_MAX)),
+                                     static_cast<int>(f.integer("count", 0, 255))});
+            else
+                add_bus_fault(f, plan::BlockCount{bus_of(f), address_of(f), std::nullopt,
+                                                  static_cast<int>(f.integer("count", -1, 255))});
+        } else if (type == "wrong-value") {
+            f.allow({"type", "bus", "address", "transaction", "mask", "count"});
+            add_bus_fault(f, plan::WrongValue{
+                                 bus_of(f), address_of(f),
+                                 static_cast<unsigned>(f.integer_or("transaction", 1, UINT_MAX, 1)),
+                                 static_cast<uint8_t>(f.integer_or("mask", 1, 255, 0xFF)),
+                                 static_cast<unsigned>(f.integer_or("count", 1, UINT_MAX, 1))});
+        } else if (type == "busy") {
+            f.allow({"type", "bus", "address", "on"});
+            add_bus_fault(f, plan::AddressBusy{bus_of(f), address_of(f), f.boolean_or("on", true)});
+        } else if (type == "sysfs-missing" || type == "sysfs-empty" || type == "sysfs-unreadable") {
+            f.allow({"type", "path"});
+            plan::FileFault fault = type == "sysfs-missing" ? plan::FileFault::missing
+                                    : type == "sysfs-empty" ? plan::FileFault::empty
+                                                            : plan::FileFault::unreadable;
+            add(f, plan::SysfsFault{f.at("path").text(), fault});
+        } else {
+            f.at("type").fail("unknown fault type \"" + type + "\"");
         }
     }
-    if (s.has("units"))
-        apply_units(c, s.at("units"));
-    if (s.has("modules"))
-        for (const Node &m : s.at("modules").elements())
-            apply_module(c, m);
-    if (s.has("temperatures"))
-        for (const auto &entry : s.at("temperatures").numbered(1, 1023)) {
-            const Node &mdeg = entry.second;
-            int sensor = static_cast<int>(entry.first);
-            at_key(mdeg, [&] {
-                c.set_temperature(sensor, static_cast<int>(mdeg.integer(INT_MIN, INT_MAX)));
-            });
-        }
-    if (s.has("switch_temperature")) {
-        const Node t = s.at("switch_temperature");
-        if (t.json_value().is_null())
-            c.remove_switch_temperature();
-        else if (long mdeg = t.integer(INT_MIN, INT_MAX); Chassis::switch_temperature_available())
-            c.set_switch_temperature(static_cast<int>(mdeg));
+
+    void units(const Node &u)
+    {
+        u.allow({"fan_trays", "psus", "modules", "fan_rpm", "psu_fan_rpm"});
+        auto states = [&](const char *key, long lo, long hi, plan::Unit unit) {
+            if (u.has(key))
+                for (const auto &[number, state] : u.at(key).numbered(lo, hi))
+                    add(state, plan::SetUnit{unit, static_cast<int>(number), unit_state(state)});
+        };
+        states("fan_trays", 0, 2, plan::Unit::fan_tray);
+        states("psus", 1, 2, plan::Unit::psu);
+        states("modules", 0, 1023, plan::Unit::module);
+        if (u.has("fan_rpm"))
+            for (const auto &[fan, rpm] : u.at("fan_rpm").numbered(1, 6))
+                add(rpm, plan::SetFanRpm{static_cast<int>(fan),
+                                         static_cast<int>(rpm.integer(-1, 1000000))});
+        if (u.has("psu_fan_rpm"))
+            for (const auto &[psu, rpm] : u.at("psu_fan_rpm").numbered(1, 2))
+                add(rpm, plan::SetPsuFanRpm{static_cast<int>(psu),
+                                            static_cast<int>(rpm.integer(-1, 1000000))});
     }
-    if (s.has("faults"))
-        for (const Node &f : s.at("faults").elements())
-            at_key(f, [&] { apply_fault(c, f); });
-}
+
+    void module(const Node &m)
+    {
+        m.allow({"port", "type", "serial", "eeprom", "dom"});
+        int port = static_cast<int>(m.integer("port", 0, 1023));
+        if (m.has("eeprom")) {
+            if (m.has("type") || m.has("serial"))
+                m.fail("\"eeprom\" gives the whole memory: no \"type\" or \"serial\" with it");
+            std::vector<uint8_t> eeprom = bytes_of(m.at("eeprom"));
+            std::vector<uint8_t> dom =
+                m.has("dom") ? bytes_of(m.at("dom")) : std::vector<uint8_t>{};
+            if (eeprom.size() > 256)
+                m.at("eeprom").fail(std::to_string(eeprom.size()) +
+                                    " bytes: a module page holds 256");
+            if (dom.size() > 256)
+                m.at("dom").fail(std::to_string(dom.size()) + " bytes: a module page holds 256");
+            add(m, plan::InsertModuleImages{port, std::move(eeprom), std::move(dom)});
+            return;
+        }
+        if (m.has("dom"))
+            m.at("dom").fail("a \"dom\" page goes with an \"eeprom\"");
+        std::string type = m.has("type") ? m.at("type").text() : "sfp";
+        if (type != "sfp" && type != "qsfp")
+            m.at("type").fail("module type is \"sfp\" or \"qsfp\", not \"" + type + "\"");
+        std::string serial = m.has("serial") ? m.at("serial").text() : "";
+        if (serial.size() > 16)
+            m.at("serial").fail("a module's serial number has 16 characters at most");
+        add(m,
+            plan::InsertModule{port, type == "qsfp" ? ModuleType::qsfp : ModuleType::sfp, serial});
+    }
+
+    void all(const Node &s)
+    {
+        if (!s.json_value().is_object())
+            s.fail("a scenario is a JSON object");
+        s.allow({"remove_buses", "buses", "remove_devices", "devices", "registers", "sysfs",
+                 "units", "modules", "temperatures", "switch_temperature", "faults"});
+        if (s.has("remove_buses"))
+            for (const Node &b : s.at("remove_buses").elements())
+                add_plain(plan::RemoveBus{static_cast<int>(b.integer(0, 1023))});
+        if (s.has("buses"))
+            for (const Node &b : s.at("buses").elements())
+                add_plain(plan::AddBus{static_cast<int>(b.integer(0, 1023))});
+        if (s.has("remove_devices"))
+            for (const Node &d : s.at("remove_devices").elements()) {
+                d.allow({"bus", "address"});
+                add_plain(plan::RemoveDevice{bus_of(d), address_of(d)});
+            }
+        if (s.has("devices"))
+            for (const Node &d : s.at("devices").elements()) {
+                int bus = bus_of(d);
+                uint16_t address = address_of(d);
+                add_plain(plan::AddDevice{bus, address, make_device(d, 0)});
+            }
+        if (s.has("registers"))
+            for (const Node &r : s.at("registers").elements()) {
+                r.allow({"bus", "address", "register", "value"});
+                add(r, plan::SetRegister{bus_of(r), address_of(r),
+                                         static_cast<uint8_t>(r.integer("register", 0, 255)),
+                                         static_cast<uint8_t>(r.integer("value", 0, 255))});
+            }
+        if (s.has("sysfs")) {
+            const Node files = s.at("sysfs");
+            if (!files.json_value().is_object())
+                files.fail("expected an object of paths and texts");
+            for (const auto &item : files.json_value().items()) {
+                Node text(item.value(), files.path() + "." + item.key());
+                add(text, plan::WriteSysfs{item.key(), text.text()});
+            }
+        }
+        if (s.has("units"))
+            units(s.at("units"));
+        if (s.has("modules"))
+            for (const Node &m : s.at("modules").elements())
+                module(m);
+        if (s.has("temperatures"))
+            for (const auto &[sensor, mdeg] : s.at("temperatures").numbered(1, 1023))
+                add(mdeg, plan::SetTemperature{static_cast<int>(sensor),
+                                               static_cast<int>(mdeg.integer(INT_MIN, INT_MAX))});
+        if (s.has("switch_temperature")) {
+            const Node t = s.at("switch_temperature");
+            if (t.json_value().is_null())
+                add_plain(plan::SwitchTemperature{std::nullopt});
+            else
+                add_plain(plan::SwitchTemperature{static_cast<int>(t.integer(INT_MIN, INT_MAX))});
+        }
+        if (s.has("faults"))
+            for (const Node &f : s.at("faults").elements())
+                fault(f);
+    }
+};
 
 } // namespace
 
-void apply_scenario(Chassis &chassis, const std::string &json_text)
+namespace plan
+{
+
+Plan read(const std::string &json_text)
 {
     const json s = json_node::parse_document(json_text, "scenario");
+    Reader reader;
     try {
-        apply_all(chassis, Node(s, ""));
+        reader.all(Node(s, ""));
     } catch (const json::exception &e) {
         throw SimError(std::string("scenario: ") + e.what());
     }
+    return std::move(reader.steps);
 }
 
-void apply_scenario_file(Chassis &chassis, const std::string &path)
+} // namespace plan
+
+void check_scenario(const std::string &json_text)
 {
-    apply_scenario(chassis, json_node::read_document_file(path, "scenario file", max_file_size));
+    (void)plan::read(json_text);
 }
+
+namespace plan
+{
+
+std::string read_file(const std::string &path)
+{
+    return json_node::read_document_file(path, "scenario file", max_file_size);
+}
+
+} // namespace plan
 
 } // namespace vexa::sim

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -22,7 +21,7 @@ namespace
 {
 
 constexpr const char *switch_temp_dir = "/var/run/broadcom";
-constexpr const char *switch_temp_file = "/var/run/broadcom/temp0";
+constexpr const char *switch_temp_file = Chassis::switch_temperature_path;
 
 struct SwitchTempEnv {
     bool ok = false;
@@ -81,21 +80,43 @@ std::string Chassis::switch_temperature_unavailable_reason()
 
 void Chassis::set_switch_temperature(int millidegrees)
 {
+    write_switch_temperature(std::to_string(millidegrees) + "\n");
+}
+
+void Chassis::write_switch_temperature(std::string_view text)
+{
     if (!switch_env().ok)
         throw SimError(switch_env().reason);
-    std::string text = std::to_string(millidegrees) + "\n";
-    std::string tmp = std::string(switch_temp_file) + ".sim~";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << text;
-    }
-    std::rename(tmp.c_str(), switch_temp_file);
+    // Replaced whole (a directory left by set_switch_temperature_unreadable too).
+    std::error_code ec;
+    if (fs::is_directory(switch_temp_file, ec))
+        fs::remove_all(switch_temp_file, ec);
+    replace_file(switch_temp_file, text.data(), text.size());
+}
+
+std::optional<std::string> Chassis::read_switch_temperature() const
+{
+    std::error_code ec;
+    if (!switch_env().ok || !fs::is_regular_file(switch_temp_file, ec))
+        return std::nullopt;
+    return read_whole(switch_temp_file);
+}
+
+void Chassis::set_switch_temperature_unreadable()
+{
+    if (!switch_env().ok)
+        throw SimError(switch_env().reason);
+    std::error_code ec;
+    fs::remove_all(switch_temp_file, ec);
+    fs::create_directories(switch_temp_file, ec);
 }
 
 void Chassis::remove_switch_temperature()
 {
-    if (switch_env().ok)
-        ::unlink(switch_temp_file);
+    if (switch_env().ok) {
+        std::error_code ec;
+        fs::remove_all(switch_temp_file, ec);
+    }
 }
 
 } // namespace vexa::sim

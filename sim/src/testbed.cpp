@@ -11,16 +11,22 @@
 #if defined(__SANITIZE_THREAD__)
 // GLib and umockdev synchronise through futexes and their own allocators,
 // which the thread sanitizer does not see; their internals are not ours to
-// report. Races in this library's own frames are still reported.
+// report. So does umockdev's preload library, which translates the path of
+// every open() and stat() of the process through buffers that it guards
+// with GLib's locks: threads that open bus nodes and sysfs files at the
+// same moment meet there. Races in this library's own frames, and in the
+// code under test, are still reported.
 extern "C" const char *__tsan_default_suppressions()
 {
     return "called_from_lib:libglib-2.0.so.0\n"
            "called_from_lib:libgobject-2.0.so.0\n"
            "called_from_lib:libgio-2.0.so.0\n"
            "called_from_lib:libumockdev.so.0\n"
+           "called_from_lib:libumockdev-preload.so.0\n"
            "race:libglib-2.0.so.0\n"
            "race:libgobject-2.0.so.0\n"
-           "race:libumockdev.so.0\n";
+           "race:libumockdev.so.0\n"
+           "race:libumockdev-preload.so.0\n";
 }
 #endif
 

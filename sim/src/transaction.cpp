@@ -39,6 +39,21 @@ const char *to_string(Kind kind)
     return "?";
 }
 
+bool is_write(Kind kind)
+{
+    switch (kind) {
+    case Kind::byte_write:
+    case Kind::byte_data_write:
+    case Kind::word_data_write:
+    case Kind::block_write:
+    case Kind::i2c_block_write:
+    case Kind::write:
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace
 {
 

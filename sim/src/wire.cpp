@@ -7,6 +7,7 @@
 
 #include <linux/i2c.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace vexa::sim
@@ -14,21 +15,6 @@ namespace vexa::sim
 
 namespace
 {
-
-bool is_write_kind(Kind k)
-{
-    switch (k) {
-    case Kind::byte_write:
-    case Kind::byte_data_write:
-    case Kind::word_data_write:
-    case Kind::block_write:
-    case Kind::i2c_block_write:
-    case Kind::write:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool pec_applies(Kind k)
 {
@@ -89,7 +75,7 @@ int exchange(Device &dev, uint16_t addr, const Transfer &t, bool pec, bool wire_
         msg.push_back(static_cast<uint8_t>(t.reg));
     if (t.kind == Kind::block_write)
         msg.push_back(static_cast<uint8_t>(t.out.size()));
-    if (is_write_kind(t.kind) || t.kind == Kind::quick) {
+    if (is_write(t.kind) || t.kind == Kind::quick) {
         msg.insert(msg.end(), t.out.begin(), t.out.end());
         if (wire_pec)
             msg.push_back(crc8(crc8(0, write_address), msg));
@@ -114,6 +100,11 @@ int exchange(Device &dev, uint16_t addr, const Transfer &t, bool pec, bool wire_
             return result;
         crc = crc8(crc, count);
         received.resize(static_cast<std::size_t>(n));
+    } else if (t.kind == Kind::i2c_block_read && block_count >= 0) {
+        // A controller that hands back another length than was asked for;
+        // the request's data block holds a count byte and 33 more.
+        received.resize(
+            std::min<std::size_t>(static_cast<std::size_t>(block_count), I2C_SMBUS_BLOCK_MAX + 1));
     } else {
         received.resize(t.read_len);
     }
@@ -138,6 +129,30 @@ int AddressFaults::failure(unsigned index) const
     return err;
 }
 
+void AddressFaults::forget_before(unsigned index)
+{
+    std::erase_if(failures, [index](const Failure &x) { return x.last < index; });
+    std::erase_if(corruptions, [index](const Corruption &x) { return x.last < index; });
+    block_counts.erase(block_counts.begin(), block_counts.lower_bound(index));
+}
+
+uint8_t AddressFaults::corruption(unsigned index) const
+{
+    uint8_t mask = 0;
+    for (const auto &c : corruptions)
+        if (index >= c.first && index <= c.last)
+            mask = c.mask;
+    return mask;
+}
+
+int AddressFaults::block_count_at(unsigned index, Kind kind) const
+{
+    auto it = block_counts.find(index);
+    if (it != block_counts.end())
+        return it->second;
+    return kind == Kind::block_read ? block_count : -1;
+}
+
 int transact(BusState &bus, const ClientState &client, const Transfer &t,
              std::vector<uint8_t> &received)
 {
@@ -146,6 +161,7 @@ int transact(BusState &bus, const ClientState &client, const Transfer &t,
     bool pec = client.pec && pec_applies(t.kind);
     AddressFaults &f = impl.faults[{bus.n, addr}];
     unsigned index = ++f.seen;
+    f.forget_before(index);
 
     received.clear();
     int result = f.failure(index);
@@ -154,20 +170,23 @@ int transact(BusState &bus, const ClientState &client, const Transfer &t,
     if (result == 0 && !dev)
         result = -ENXIO;
     if (result == 0) {
-        result =
-            exchange(*dev, addr, t, pec, pec && !dev->implements_pec(), f.block_count, received);
+        result = exchange(*dev, addr, t, pec, pec && !dev->implements_pec(),
+                          f.block_count_at(index, t.kind), received);
         if (t.stop || result != 0)
             dev->stop();
     }
     if (result != 0)
         received.clear();
+    if (uint8_t mask = f.corruption(index); mask != 0 && !is_write(t.kind))
+        for (uint8_t &b : received)
+            b ^= mask;
 
     Transaction entry;
     entry.bus = bus.n;
     entry.address = addr;
     entry.kind = t.kind;
     entry.reg = t.reg;
-    bool write = is_write_kind(t.kind);
+    bool write = is_write(t.kind);
     entry.data = write ? std::vector<uint8_t>(t.out.begin(), t.out.end()) : received;
     entry.result = result;
     entry.pec = pec;

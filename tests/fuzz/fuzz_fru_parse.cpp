@@ -1,7 +1,9 @@
 // Arbitrary bytes as the 256-byte FRU EEPROM of a fan tray or power supply
 // (fixed layout or TlvInfo, vendor extensions scanned for their numbers),
-// parsed into model A's records and shown. The image buffer is exactly 256
-// bytes, so that the address sanitizer sees any read past it.
+// parsed into a model's records and shown: model A's, or the model whose
+// FRU header FRU_MODEL_HEADER names (model B's records keep 10 characters
+// of a part number). The image buffer is exactly 256 bytes, so that the
+// address sanitizer sees any read past it.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -11,7 +13,10 @@
 #include "hux/pvs.h"
 #include "vexa/fru.h"
 #include "vexa/vexalib.h"
-#include "x86_64_tarn_m71_q5/fru.h"
+#ifndef FRU_MODEL_HEADER
+#define FRU_MODEL_HEADER "x86_64_tarn_m71_q5/fru.h"
+#endif
+#include FRU_MODEL_HEADER
 
 namespace
 {

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The long fuzz run: every target (or those named) for RUNS executions each
-# (default 10 million), several targets at a time (JOBS, default 4), from the
-# seeds and the corpus that earlier runs kept. Prints each target's figures
-# and exits non-zero when a target found a fault (its input is kept as
-# build/fuzz/<target>-crash-*).
+# (default 10 million), several targets at a time (JOBS, default 4), each in
+# WORKERS processes that share the target's corpus and its runs (default 1),
+# from the seeds and the corpus that earlier runs kept. Prints each target's
+# figures and exits non-zero when a target found a fault (its input is kept
+# as build/fuzz/<target>-crash-*).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 runs=${RUNS:-10000000}
 jobs=${JOBS:-4}
+workers=${WORKERS:-1}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j 8 --target vexa_fuzz_targets >/dev/null
 
@@ -22,17 +24,32 @@ fi
 run_one() {
   local name=$1
   mkdir -p "build/fuzz/corpus/$name"
-  local args=(-runs="$runs" -print_final_stats=1 -artifact_prefix="build/fuzz/$name-")
+  # Each process its share, rounded up: together at least RUNS.
+  local args=(-runs="$(((runs + workers - 1) / workers))" -print_final_stats=1
+    -artifact_prefix="build/fuzz/$name-")
   [ -f "tests/fuzz/$name.dict" ] && args+=(-dict="tests/fuzz/$name.dict")
   local dirs=("build/fuzz/corpus/$name")
   [ -d "tests/fuzz/corpus/$name" ] && dirs+=("tests/fuzz/corpus/$name")
   local start=$SECONDS
   local rc=0
-  "build/fuzz/tests/fuzz/$name" "${args[@]}" "${dirs[@]}" >"build/fuzz/$name-long.log" 2>&1 || rc=$?
+  local pids=()
+  rm -f "build/fuzz/$name-long-"*.log
+  for w in $(seq 1 "$workers"); do
+    "build/fuzz/tests/fuzz/$name" -seed="$w" "${args[@]}" "${dirs[@]}" \
+      >"build/fuzz/$name-long-$w.log" 2>&1 &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do
+    wait "$pid" || rc=$?
+  done
   {
-    echo "$name: exit $rc after $((SECONDS - start)) s"
-    grep -E '^stat::' "build/fuzz/$name-long.log" | sed 's/^/  /'
-    grep -E '^#[0-9]+.*(DONE|cov:)' "build/fuzz/$name-long.log" | tail -n 1 | sed 's/^/  /'
+    echo "$name: exit $rc after $((SECONDS - start)) s, $workers process(es)"
+    for w in $(seq 1 "$workers"); do
+      grep -E '^stat::' "build/fuzz/$name-long-$w.log" | sed 's/^/  /'
+      grep -E '^#[0-9]+.*(DONE|cov:)' "build/fuzz/$name-long-$w.log" | tail -n 1 | sed 's/^/  /'
+    done
+    grep -hE '^stat::number_of_executed_units' "build/fuzz/$name-long-"*.log |
+      awk '{n += $2} END {print "  executions in all: " n}'
   } >"build/fuzz/$name-long.summary"
   return $rc
 }

@@ -181,6 +181,7 @@ TEST_F(I2cTest, SmbusBlockWithOtherCountFailsAndStoresNothingExtra)
             regs->set(static_cast<uint8_t>(0x71 + r), 0x77);
         uint8_t got[96];
         std::fill(std::begin(got), std::end(got), 0xCC);
+        errno = EIO; // what an earlier failure may have left
         EXPECT_EQ(vexa_i2c_block_read(bus, regs_addr, 0x70, c.requested, got, I2C_OPT_SMBUS_BLOCK),
                   ST_I2C_FAILED);
         // The chunk that failed stored nothing; nothing past the request was
@@ -188,12 +189,34 @@ TEST_F(I2cTest, SmbusBlockWithOtherCountFailsAndStoresNothingExtra)
         const int stored = c.requested > 32 && c.device_count == 32 ? 32 : 0;
         for (int i = stored; i < 96; i++)
             ASSERT_EQ(got[i], 0xCC) << "byte " << i;
+        // The reason is the wrong count, not what errno said before.
         const int chunk = std::min(c.requested - stored, 32);
         EXPECT_NE(log->find("[vexalib] i2c-1: reading address 0x40, offset " +
                             std::to_string(stored) + ", size=" + std::to_string(chunk) +
-                            " failed: "),
+                            " failed: " + errno_text(EPROTO) + "\n"),
                   nullptr)
             << log->text();
+    }
+}
+
+TEST_F(I2cTest, I2cBlockWithAnotherCountFailsAsAProtocolError)
+{
+    for (int delivered : {31, 33}) {
+        SCOPED_TRACE(delivered);
+        chassis->clear_transactions();
+        log->clear();
+        chassis->set_transaction_block_count(bus, eeprom_addr, 2, delivered);
+        uint8_t got[96];
+        std::fill(std::begin(got), std::end(got), 0xCC);
+        errno = EIO; // what an earlier failure may have left
+        EXPECT_EQ(vexa_i2c_block_read(bus, eeprom_addr, 0, 64, got, 0), ST_I2C_FAILED);
+        EXPECT_EQ(bus_log().size(), 2u);
+        for (int i = 32; i < 96; i++)
+            ASSERT_EQ(got[i], 0xCC) << "byte " << i;
+        ASSERT_EQ(log->lines().size(), 1u);
+        EXPECT_EQ(log->lines()[0].text,
+                  "[vexalib] i2c-1: reading address 0x50, offset 32, size=32 failed: " +
+                      errno_text(EPROTO) + "\n");
     }
 }
 

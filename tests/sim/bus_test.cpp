@@ -347,6 +347,81 @@ TEST_P(BusTest, BlockCountFaults)
     EXPECT_EQ(i2c_smbus_read_block_data(fd.get(), 0x40, in), 32);
 }
 
+TEST_P(BusTest, KthTransactionDeliversAnotherBlockCount)
+{
+    Fd fd(2);
+    ASSERT_EQ(fd.slave(0x50), 0);
+    eeprom->fill(0x5A);
+    uint8_t in[64];
+    // The second transaction from now is an I2C block read of 8 bytes that
+    // hands back 7, the third one that hands back 9, the fourth one 33 for 32.
+    chassis->set_transaction_block_count(2, 0x50, 2, 7);
+    chassis->set_transaction_block_count(2, 0x50, 3, 9);
+    chassis->set_transaction_block_count(2, 0x50, 4, 33);
+    std::memset(in, 0, sizeof in);
+    EXPECT_EQ(i2c_smbus_read_i2c_block_data(fd.get(), 0, 8, in), 8);
+    EXPECT_EQ(i2c_smbus_read_i2c_block_data(fd.get(), 0, 8, in), 7);
+    EXPECT_EQ(last().data.size(), 7u);
+    EXPECT_EQ(i2c_smbus_read_i2c_block_data(fd.get(), 0, 8, in), 9);
+    EXPECT_EQ(in[8], 0x5A);
+    EXPECT_EQ(i2c_smbus_read_i2c_block_data(fd.get(), 0, 32, in), 33);
+    EXPECT_EQ(i2c_smbus_read_i2c_block_data(fd.get(), 0, 8, in), 8);
+    // On an SMBus block read the count is the device's count byte; a bad one
+    // fails as Linux fails it, and only for that transaction.
+    cpld->set(0x40, 4);
+    ASSERT_EQ(fd.slave(0x32), 0);
+    chassis->set_transaction_block_count(2, 0x32, 1, 40);
+    chassis->set_transaction_block_count(2, 0x32, 2, 3);
+    EXPECT_LT(i2c_smbus_read_block_data(fd.get(), 0x40, in), 0);
+    EXPECT_EQ(errno, EPROTO);
+    EXPECT_EQ(i2c_smbus_read_block_data(fd.get(), 0x40, in), 3);
+    EXPECT_EQ(i2c_smbus_read_block_data(fd.get(), 0x40, in), 4);
+    // A transaction that is no block read keeps its shape.
+    chassis->set_transaction_block_count(2, 0x32, 1, 1);
+    EXPECT_EQ(i2c_smbus_read_word_data(fd.get(), 0x40), 0x0004);
+    chassis->clear_faults();
+    EXPECT_THROW(chassis->set_transaction_block_count(2, 0x32, 0, 1), SimError);
+    EXPECT_THROW(chassis->set_transaction_block_count(2, 0x32, 1, 256), SimError);
+}
+
+TEST_P(BusTest, KthTransactionDeliversAWrongValue)
+{
+    Fd fd(2);
+    ASSERT_EQ(fd.slave(0x32), 0);
+    cpld->set(0x07, 0x63);
+    cpld->set(0x08, 0x01);
+    chassis->corrupt_transaction(2, 0x32, 2, 0xFF, 2);
+    EXPECT_EQ(i2c_smbus_read_byte_data(fd.get(), 0x07), 0x63);
+    EXPECT_EQ(i2c_smbus_read_byte_data(fd.get(), 0x07), 0x9C);
+    EXPECT_EQ(last().data, std::vector<uint8_t>{0x9C});
+    EXPECT_EQ(last().result, 0);
+    // Words arrive wrong in both bytes.
+    EXPECT_EQ(i2c_smbus_read_word_data(fd.get(), 0x07), 0xFE9C);
+    EXPECT_EQ(i2c_smbus_read_byte_data(fd.get(), 0x07), 0x63);
+    // A write is not changed, and counts as one of the transactions.
+    chassis->corrupt_transaction(2, 0x32, 1, 0x0F);
+    EXPECT_EQ(i2c_smbus_write_byte_data(fd.get(), 0x09, 0x11), 0);
+    EXPECT_EQ(cpld->get(0x09), 0x11);
+    EXPECT_EQ(i2c_smbus_read_byte_data(fd.get(), 0x09), 0x11);
+    // A read that fails delivers nothing at all.
+    chassis->corrupt_transaction(2, 0x32, 1);
+    chassis->fail_transaction(2, 0x32, 1, EIO);
+    EXPECT_LT(i2c_smbus_read_byte_data(fd.get(), 0x07), 0);
+    EXPECT_TRUE(last().data.empty());
+    // Block reads: every byte.
+    ASSERT_EQ(fd.slave(0x50), 0);
+    eeprom->fill(0x0F);
+    chassis->corrupt_transaction(2, 0x50, 1, 0x30);
+    uint8_t in[4];
+    EXPECT_EQ(i2c_smbus_read_i2c_block_data(fd.get(), 0, 4, in), 4);
+    EXPECT_EQ(std::vector<uint8_t>(in, in + 4), std::vector<uint8_t>(4, 0x3F));
+    chassis->corrupt_transaction(2, 0x50, 1);
+    chassis->clear_faults();
+    EXPECT_EQ(i2c_smbus_read_i2c_block_data(fd.get(), 0, 4, in), 4);
+    EXPECT_EQ(in[0], 0x0F);
+    EXPECT_THROW(chassis->corrupt_transaction(2, 0x32, 1, 0), SimError);
+}
+
 TEST_P(BusTest, KthTransactionFailsAndNotAnswering)
 {
     Fd fd(2);

@@ -66,6 +66,18 @@ std::string file(const std::string &path)
     return ss.str();
 }
 
+// As a driver reads an attribute: open, one read, close.
+std::string get(const std::string &path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return {};
+    char buf[256];
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    ::close(fd);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
 // As a driver stores an attribute: open, one write, close.
 void put(const std::string &path, const std::string &text)
 {
@@ -275,8 +287,50 @@ TEST_P(ModelTest, SwitchTemperatureFile)
     VEXA_SIM_REQUIRE_SWITCH_TEMPERATURE();
     chassis->set_temperature(GetParam().switch_sensor, 47000);
     EXPECT_EQ(file("/var/run/broadcom/temp0"), "47000\n");
+    EXPECT_EQ(chassis->read_switch_temperature(), "47000\n");
+    chassis->write_switch_temperature("");
+    EXPECT_EQ(chassis->read_switch_temperature(), "");
+    chassis->set_switch_temperature_unreadable();
+    EXPECT_FALSE(chassis->read_switch_temperature().has_value());
+    int fd = ::open("/var/run/broadcom/temp0", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char buf[8];
+    EXPECT_LT(::read(fd, buf, sizeof buf), 0);
+    EXPECT_EQ(errno, EISDIR);
+    ::close(fd);
+    chassis->write_switch_temperature("hot\n");
+    EXPECT_EQ(file("/var/run/broadcom/temp0"), "hot\n");
     chassis->remove_switch_temperature();
     EXPECT_EQ(::access("/var/run/broadcom/temp0", F_OK), -1);
+    EXPECT_FALSE(chassis->read_switch_temperature().has_value());
+}
+
+TEST_P(ModelTest, FilesOpenedAreListed)
+{
+    const auto &f = GetParam();
+    if (Chassis::default_transport() != Transport::in_process)
+        GTEST_SKIP() << "the list is kept by the in-process transport";
+    chassis->clear_file_accesses();
+    // What a driver does: a sysfs attribute read, one stored, a path that is
+    // not the switch's, and the switch-temperature file when there is one.
+    EXPECT_FALSE(get(f.fan1_input).empty());
+    put(f.fan1_target, "12000");
+    int fd = ::open("/proc/self/status", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    std::vector<std::string> want = {std::string("r ") + f.fan1_input,
+                                     std::string("w ") + f.fan1_target};
+    if (Chassis::switch_temperature_available()) {
+        chassis->set_switch_temperature(30000);
+        EXPECT_EQ(get(Chassis::switch_temperature_path), "30000\n");
+        want.push_back(std::string("r ") + Chassis::switch_temperature_path);
+    }
+    std::vector<std::string> got;
+    for (const auto &a : chassis->file_accesses())
+        got.push_back((a.write ? "w " : "r ") + a.path);
+    EXPECT_EQ(got, want);
+    chassis->clear_file_accesses();
+    EXPECT_TRUE(chassis->file_accesses().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelTest, ::testing::ValuesIn(facts),
@@ -486,6 +540,23 @@ TEST_F(BareChassisTest, ScenarioBuildsDevicesAndFaults)
     EXPECT_EQ(readb(2, 0x32, 0x07), -EIO);
     EXPECT_EQ(readb(2, 0x32, 0x07), 0x63);
     EXPECT_EQ(chassis->device<Mux>(3, 0x70).type(), "pca9548");
+
+    // A wrong value and a block count of one transaction.
+    apply_scenario(*chassis, R"({"faults": [
+        {"type": "wrong-value", "bus": 2, "address": 50, "transaction": 2, "mask": "0x0f"},
+        {"type": "block-count", "bus": 2, "address": "0x50", "transaction": 1, "count": 2}]})");
+    EXPECT_EQ(readb(2, 0x32, 0x07), 0x63);
+    EXPECT_EQ(readb(2, 0x32, 0x07), 0x6C);
+    EXPECT_EQ(readb(2, 0x32, 0x07), 0x63);
+    {
+        int fd = ::open("/dev/i2c-2", O_RDWR);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ioctl(fd, I2C_SLAVE, 0x50UL), 0);
+        uint8_t in[33];
+        EXPECT_EQ(i2c_smbus_read_i2c_block_data(fd, 0, 4, in), 2);
+        EXPECT_EQ(i2c_smbus_read_i2c_block_data(fd, 0, 4, in), 4);
+        ::close(fd);
+    }
     EXPECT_EQ(chassis->read_sysfs("/sys/class/hwmon/hwmon0/temp1_input"), "41000\n");
 
     apply_scenario(*chassis, R"({"remove_devices": [{"bus": 2, "address": "0x50"}],
@@ -740,6 +811,29 @@ TEST(Scenarios, BadValuesAreRefusedNamingTheirKey)
     };
     for (const Case &c : cases)
         expect_refused(c.model, c.scenario, c.message);
+}
+
+// A scenario read without a chassis: every value checked, what depends on
+// the chassis left to applying it.
+TEST(Scenarios, CheckedWithoutAChassis)
+{
+    EXPECT_NO_THROW(check_scenario(R"({"devices": [{"bus": 2, "address": 80, "type": "eeprom"}],
+        "faults": [{"type": "wrong-value", "bus": 7, "address": 80}],
+        "units": {"fan_trays": {"1": "removed"}}, "temperatures": {"9": 1000}})"));
+    try {
+        check_scenario(R"({"faults": [{"type": "fail", "bus": 2, "address": 80, "count": 0}]})");
+        ADD_FAILURE() << "accepted";
+    } catch (const SimError &e) {
+        EXPECT_NE(std::string(e.what()).find("faults[0].count: 0 is out of range"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_THROW(check_scenario("{"), SimError);
+    // Applied, the chassis refuses what it does not have, under the entry's key.
+    expect_refused(Model::bare, R"({"faults": [{"type": "wrong-value", "bus": 7, "address": 80}]})",
+                   "faults[0].bus: no bus 7 on the chassis");
+    expect_refused(Model::bare, R"({"units": {"fan_trays": {"1": "removed"}}})",
+                   "units.fan_trays.1: ");
 }
 
 TEST_F(BareChassisTest, DeepNestingIsRefusedBeforeAnythingWalksIt)

@@ -64,6 +64,9 @@ class formatted_path
   public:
     formatted_path(const char *fmt, va_list args, bool keep_name)
     {
+        // vsnprintf terminates what it writes; the buffer is not cleared
+        // first (4 KiB for a path of a dozen characters, on every call).
+        buffer_[0] = '\0';
         va_list copy;
         va_copy(copy, args);
         std::vsnprintf(buffer_, path_format_limit, fmt, copy);
@@ -78,7 +81,7 @@ class formatted_path
     const char *name() const { return name_ != nullptr ? name_.get() : buffer_; }
 
   private:
-    char buffer_[path_buffer_size] = {};
+    char buffer_[path_buffer_size];
     hux_string name_;
 };
 

@@ -134,6 +134,11 @@ HUX_API int vexa_i2c_block_read(int bus, uint8_t address, uint8_t offset, int si
             offset = reg_at(offset, count);
         }
         if (received != count) {
+            // A transfer that went through with another count than asked
+            // for left errno as it was: it is a protocol error, as the
+            // kernel calls a block count out of range.
+            if (received >= 0)
+                errno = EPROTO;
             VEXALIB_ERROR("i2c-%d: reading address 0x%x, offset %d, size=%d failed: %{errno}", bus,
                           address, filled, count, errno);
             return ST_I2C_FAILED;

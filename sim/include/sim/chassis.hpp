@@ -122,6 +122,16 @@ class Chassis
     std::optional<std::string> read_sysfs(const std::string &path) const;
     // The attribute exists but every read() of it fails (EISDIR).
     void set_sysfs_unreadable(const std::string &path);
+    // Files opened by this process since the chassis was built or the list
+    // was cleared, in order: sysfs files and the switch-temperature file
+    // (the in-process transport sees them; files that a child process
+    // opens are not listed). `write` when opened for writing.
+    struct FileAccess {
+        std::string path;
+        bool write = false;
+    };
+    std::vector<FileAccess> file_accesses() const;
+    void clear_file_accesses();
     // "/dev/mem" of the test bed: a zero-filled regular file of `size` bytes
     // that vexa_mmap() and friends can map; its path on the host is returned.
     std::string add_dev_mem(std::size_t size);
@@ -150,6 +160,18 @@ class Chassis
     // SMBus block reads at this address deliver `count` bytes (0 and more
     // than 32 fail with -EPROTO as on Linux); -1 restores the device's own count.
     void set_block_count(int bus, uint16_t addr, int count);
+    // The k-th transaction at this address (1 = the next one), when it is a
+    // block read, delivers `count` bytes: an SMBus block read as
+    // set_block_count() says; an I2C block read hands back `count` bytes
+    // however many were asked for (0 to 33, as many as the request's data
+    // block holds), as a controller that gets the length wrong would.
+    void set_transaction_block_count(int bus, uint16_t addr, unsigned k, int count);
+    // The k-th transaction at this address, and the count-1 after it, deliver
+    // a wrong value: every byte a read receives arrives XORed with `mask`
+    // (the packet error code, when on, matches what arrives: the device
+    // itself got it wrong). Writes are not changed.
+    void corrupt_transaction(int bus, uint16_t addr, unsigned k, uint8_t mask = 0xFF,
+                             unsigned count = 1);
     // A kernel driver holds the address: I2C_SLAVE fails with EBUSY,
     // I2C_SLAVE_FORCE succeeds.
     void set_address_busy(int bus, uint16_t addr, bool busy = true);
@@ -195,6 +217,13 @@ class Chassis
     static std::string switch_temperature_unavailable_reason();
     void set_switch_temperature(int millidegrees);
     void remove_switch_temperature();
+    // The file's text as it stands (any text, an empty file included), or
+    // nothing when it is missing or not a file; a file that exists but whose
+    // every read() fails (EISDIR), as set_sysfs_unreadable() makes one.
+    static constexpr const char *switch_temperature_path = "/var/run/broadcom/temp0";
+    void write_switch_temperature(std::string_view text);
+    std::optional<std::string> read_switch_temperature() const;
+    void set_switch_temperature_unreadable();
 
     // ---- shortcuts to the model's devices
     CpldRegisters &system_cpld() const;

@@ -14,6 +14,12 @@ namespace vexa::sim
 void apply_scenario(Chassis &chassis, const std::string &json_text);
 void apply_scenario_file(Chassis &chassis, const std::string &path);
 
+// Reads and checks a scenario without applying it: everything but what
+// depends on the chassis it is applied to (the buses and devices it needs,
+// the model's units and sensors, sysfs paths). Throws SimError as
+// apply_scenario() does.
+void check_scenario(const std::string &json_text);
+
 // Number from a JSON number or a "0x.." / decimal string (addresses, registers).
 long parse_number(const std::string &text);
 

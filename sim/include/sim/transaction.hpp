@@ -31,6 +31,9 @@ enum class Kind {
 // "i2c-block-read", "i2c-block-write", "read", "write".
 const char *to_string(Kind kind);
 
+// The kinds that move bytes to the device (their `data` is what was written).
+bool is_write(Kind kind);
+
 // One transaction as it reached the bus.
 //  - reg: the command byte (SMBus register), -1 for quick, byte and plain transfers.
 //  - data: the bytes moved: written bytes for writes (after the command byte,
