@@ -11,6 +11,9 @@ find_program(UMOCKDEV_WRAPPER umockdev-wrapper REQUIRED)
 function(vexa_gtest target)
   cmake_parse_arguments(T "UMOCKDEV" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
+  # A program's sources are compiled as one unit: most of each test file's
+  # compile time is the same test-framework and simulator headers.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   vexa_executable_link(${target})
   if(T_UMOCKDEV)
@@ -33,4 +36,16 @@ function(vexa_gtest target)
     set(labels ${T_LABELS})
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS "${labels}")
+  set_property(GLOBAL APPEND PROPERTY VEXA_TEST_PROGRAMS_${labels} ${target})
+endfunction()
+
+# vexa_label_target(<label>)
+# The target vexa_tests_<label>: the programs of that label and what they
+# need to run, and nothing else (the thread-sanitizer build makes only it).
+function(vexa_label_target label)
+  get_property(programs GLOBAL PROPERTY VEXA_TEST_PROGRAMS_${label})
+  add_custom_target(vexa_tests_${label})
+  if(programs)
+    add_dependencies(vexa_tests_${label} ${programs})
+  endif()
 endfunction()

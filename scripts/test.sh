@@ -8,18 +8,29 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+started=$SECONDS
+phase_started=$SECONDS
+# The time each phase took, at its end.
+phase_done() {
+  echo "--- $1: $((SECONDS - phase_started)) s"
+  phase_started=$SECONDS
+}
+
 jobs=$(nproc)
+# The thread-sanitizer build preset makes only the programs it runs.
 presets=(default asan tsan)
 for preset in "${presets[@]}"; do
   echo "=== build: $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
+  phase_done "build $preset"
 done
 
 status=0
 for preset in "${presets[@]}"; do
   echo "=== test: $preset"
   ctest --preset "$preset" -j "$jobs" || status=1
+  phase_done "test $preset"
 done
 
 # Fuzz targets (clang, libFuzzer): only the targets are built, and they share
@@ -37,21 +48,42 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
   if [ ${#targets[@]} -gt 0 ]; then
     seconds=$(( ${VEXA_FUZZ_SECONDS:-40} / ${#targets[@]} ))
     [ "$seconds" -ge 1 ] || seconds=1
-    for target in "${targets[@]}"; do
+    # As many targets side by side as there are processors.
+    fuzz_one() {
+      local target=$1 name
       name=$(basename "$target")
       mkdir -p "build/fuzz/corpus/$name"
-      args=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="build/fuzz/$name-")
+      local args=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="build/fuzz/$name-")
       [ -f "tests/fuzz/$name.dict" ] && args+=(-dict="tests/fuzz/$name.dict")
-      dirs=("build/fuzz/corpus/$name")
+      local dirs=("build/fuzz/corpus/$name")
       [ -d "tests/fuzz/corpus/$name" ] && dirs+=("tests/fuzz/corpus/$name")
+      local rc=0
+      "$target" "${args[@]}" "${dirs[@]}" >"build/fuzz/$name.log" 2>&1 || rc=$?
+      echo "$rc" >"build/fuzz/$name.status"
+    }
+    rm -f build/fuzz/*.status
+    running=0
+    for target in "${targets[@]}"; do
+      fuzz_one "$target" &
+      running=$((running + 1))
+      if [ "$running" -ge "$jobs" ]; then
+        wait -n || true
+        running=$((running - 1))
+      fi
+    done
+    wait || true
+    for target in "${targets[@]}"; do
+      name=$(basename "$target")
       echo "--- $name ($seconds s)"
-      if ! "$target" "${args[@]}" "${dirs[@]}" >"build/fuzz/$name.log" 2>&1; then
+      if [ "$(cat "build/fuzz/$name.status" 2>/dev/null)" != 0 ]; then
         status=1
         tail -n 40 "build/fuzz/$name.log"
       fi
       grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)' "build/fuzz/$name.log" || true
     done
   fi
+  phase_done "fuzz"
 fi
 
+echo "=== done in $((SECONDS - started)) s"
 exit $status

@@ -14,11 +14,6 @@ using Function = host::CoreCall::Function;
 namespace
 {
 
-std::string description_of(const oid_header &hdr)
-{
-    return std::string(hdr.description, strnlen(hdr.description, sizeof hdr.description));
-}
-
 template <typename Record> RecordedCall copy_call(const host::CoreCall &call)
 {
     RecordedCall r{call.function, call.id, call.value, call.result, std::monostate{}};

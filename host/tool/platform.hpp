@@ -15,6 +15,7 @@
 #include "vexa/sfpi.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,13 @@ class PlatformError : public std::runtime_error
   public:
     using std::runtime_error::runtime_error;
 };
+
+// An object's description: the record's fixed-size field up to its first
+// NUL, or all of it when it fills the field.
+inline std::string description_of(const oid_header &hdr)
+{
+    return std::string(hdr.description, strnlen(hdr.description, sizeof hdr.description));
+}
 
 // "ST_MISSING" for -11, the number for a code the interface does not know.
 std::string status_name(int status);

@@ -27,11 +27,6 @@ std::string lower(std::string text)
     return text;
 }
 
-std::string description_of(const oid_header &hdr)
-{
-    return std::string(hdr.description, strnlen(hdr.description, sizeof hdr.description));
-}
-
 // The objects of one type that the library lists, and for fans the fans of
 // the power supplies as well.
 std::vector<oid> objects_of(const Platform &p, uint32_t type)

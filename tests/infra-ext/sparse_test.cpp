@@ -137,14 +137,14 @@ TEST_F(SparseTest, RangedIntegerChecksItsBounds)
     EXPECT_EQ(said(), "xyz is not an integer.\n");
 }
 
-const hux_datatype_map colours[] = {{"red", 1}, {"green", 2}, {"blue", 3}, {nullptr, 0}};
+const hux_datatype_map paint_colours[] = {{"red", 1}, {"green", 2}, {"blue", 3}, {nullptr, 0}};
 
 TEST_F(SparseTest, MapFindsTheEntryOrListsTheChoices)
 {
     const hux_datatype_map *entry = nullptr;
-    EXPECT_EQ(hux_sparse(args({"green"}), pvs(), "m", &entry, colours, "colour"), 0);
-    EXPECT_EQ(entry, &colours[1]);
-    EXPECT_EQ(hux_sparse(args({"pink"}), pvs(), "{map}", &entry, colours, "colour"), -1);
+    EXPECT_EQ(hux_sparse(args({"green"}), pvs(), "m", &entry, paint_colours, "colour"), 0);
+    EXPECT_EQ(entry, &paint_colours[1]);
+    EXPECT_EQ(hux_sparse(args({"pink"}), pvs(), "{map}", &entry, paint_colours, "colour"), -1);
     EXPECT_EQ(said(), "pink is not a valid colour. Choices are: red, green, blue \n");
 }
 
@@ -384,7 +384,7 @@ TEST_F(SparseTest, NumbersAtTheEdgesOfTheirFieldAreTaken)
 
 TEST_F(SparseTest, MapDatatypeParsesItsNames)
 {
-    ASSERT_EQ(hux_datatype_register_map(0, "colour", "colour", colours), 0);
+    ASSERT_EQ(hux_datatype_register_map(0, "colour", "colour", paint_colours), 0);
     int32_t v = 0;
     EXPECT_EQ(hux_sparse(args({"blue"}), pvs(), "{colour}", &v), 0);
     EXPECT_EQ(v, 3);
