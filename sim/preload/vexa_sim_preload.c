@@ -9,6 +9,7 @@
 #include "vexa_sim_preload.h"
 
 #include "relay_protocol.h"
+#include "relay_spin.h"
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -187,25 +188,39 @@ static uint64_t now_ns(void)
     return (uint64_t)t.tv_sec * 1000000000u + (uint64_t)t.tv_nsec;
 }
 
-/* How long a client looks for an answer before it sleeps. */
-static const uint64_t spin_ns = 200000;
+/* How the client waits for answers (with relay_lock held). */
+static struct relay_spin relay_wait;
+static bool relay_wait_ready;
 
 /* Moves the whole buffer in one direction; false when the peer is gone. */
 static bool move_all(int fd, char *p, size_t size, bool out)
 {
     /* The answer comes within microseconds: look for it a while before
      * sleeping, which would cost a wake-up on each side per request. */
-    uint64_t until = out ? 0 : now_ns() + spin_ns;
-    while (!out && now_ns() < until) {
-        ssize_t n = recv(fd, p, size, MSG_DONTWAIT);
-        if (n > 0) {
-            p += n;
-            size -= (size_t)n;
-            if (size == 0)
-                return true;
-        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-            return false;
+    if (!out) {
+        if (!relay_wait_ready) {
+            relay_spin_init(&relay_wait);
+            relay_wait_ready = true;
         }
+        const uint32_t look = relay_spin_budget(&relay_wait);
+        const uint64_t until = now_ns() + look;
+        bool found = false;
+        while (look > 0 && now_ns() < until) {
+            ssize_t n = recv(fd, p, size, MSG_DONTWAIT);
+            if (n > 0) {
+                p += n;
+                size -= (size_t)n;
+                if (size == 0) {
+                    found = true;
+                    break;
+                }
+            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                return false;
+            }
+        }
+        relay_spin_learn(&relay_wait, look, found);
+        if (found)
+            return true;
     }
     while (size > 0) {
         ssize_t n = out ? send(fd, p, size, MSG_NOSIGNAL) : recv(fd, p, size, 0);

@@ -7,6 +7,7 @@
 #include "i2c_dev.hpp"
 
 #include "relay_protocol.h"
+#include "relay_spin.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -163,9 +164,11 @@ struct RelayServer {
     void serve_connection(int fd)
     {
         std::unordered_map<uint64_t, RelayClient> clients;
+        relay_spin wait;
+        relay_spin_init(&wait);
         for (;;) {
             uint32_t length = 0;
-            if (!next_request(fd, length) || length > VEXA_RELAY_MAX_FRAME)
+            if (!next_request(fd, wait, length) || length > VEXA_RELAY_MAX_FRAME)
                 break;
             std::vector<uint8_t> frame(length);
             if (!recv_all(fd, frame.data(), frame.size()))
@@ -203,17 +206,23 @@ struct RelayServer {
 
     // Waits for the length word of the next request. A program sends its
     // requests back to back: look for the next one a while before sleeping,
-    // which would cost a wake-up per request. An idle connection sleeps.
-    static bool next_request(int fd, uint32_t &length)
+    // which would cost a wake-up per request (relay_spin.h: how long). An
+    // idle connection sleeps.
+    static bool next_request(int fd, relay_spin &wait, uint32_t &length)
     {
-        auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-        while (std::chrono::steady_clock::now() < until) {
+        const uint32_t look = relay_spin_budget(&wait);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(look);
+        bool found = false;
+        while (look > 0 && std::chrono::steady_clock::now() < until) {
             ssize_t n = ::recv(fd, &length, sizeof length, MSG_DONTWAIT | MSG_PEEK);
-            if (n == static_cast<ssize_t>(sizeof length))
+            if (n == static_cast<ssize_t>(sizeof length)) {
+                found = true;
                 break;
+            }
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
                 return false;
         }
+        relay_spin_learn(&wait, look, found);
         return recv_all(fd, &length, sizeof length);
     }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <tuple>
 
 namespace
@@ -68,16 +70,21 @@ TEST_P(Documents, EveryCommandsJsonIsValid)
 {
     const Chassis &c = GetParam();
     vexa_test::TempDir dir;
-    int index = 0;
+    std::vector<std::string> files;
     for (const char *command : json_commands) {
         SCOPED_TRACE(command);
         const Result r = run_tool(c.model, std::string("--json ") + command, c.scenario);
         // 0, or 1 when the platform reported a failure; never a usage error.
         EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status << r.err;
         ASSERT_FALSE(r.out.empty()) << r.err;
-        const std::string file = dir.put("doc" + std::to_string(index++) + ".json", r.out);
-        EXPECT_EQ(schema_errors(file), "") << r.out.substr(0, 2000);
+        // The file's name says which command's document did not validate.
+        std::string name = std::to_string(files.size()) + "-" + command;
+        for (char &ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        files.push_back(dir.put(name + ".json", r.out));
     }
+    EXPECT_EQ(schema_errors(files), "");
 }
 
 TEST_P(Documents, DumpToAFileAndItsConfirmationAreValid)
@@ -163,6 +170,12 @@ TEST(Checkers, RefuseBrokenDocumentsAndMetrics)
     std::string wrong_state = r.out;
     wrong_state.replace(wrong_state.find("\"state\": \"ok\""), 13, "\"state\": \"fine\"");
     EXPECT_NE(schema_errors(dir.put("state.json", wrong_state)), "");
+    // Checked together, a broken document among good ones is named alone.
+    const std::string good = dir.put("good.json", r.out);
+    const std::string together = schema_errors({good, dir.file("state.json"), good});
+    EXPECT_NE(together.find(dir.file("state.json") + ": "), std::string::npos) << together;
+    EXPECT_EQ(together.find(good + ": "), std::string::npos) << together;
+    EXPECT_EQ(schema_errors({good, good}), "");
     EXPECT_NE(schema_errors(dir.put("cut.json", r.out.substr(0, r.out.size() / 2))), "");
 
     EXPECT_NE(metrics_errors(dir.put("bad.prom", "# TYPE x gauge\nx{a=\"1\" 3\n")), "");

@@ -81,11 +81,21 @@ inline Result run_tool(const std::string &model, const std::string &args,
     return run(on_chassis(model, args, scenario));
 }
 
-// Empty when the file is a document of the schema, else the checker's words.
+// Empty when every file is a document of the schema, else the checker's
+// words (a line per document that is not, starting with its path). One
+// checker run for all of them: most of a run is starting the checker.
+inline std::string schema_errors(const std::vector<std::string> &files)
+{
+    std::string command = python + " " + checkers + "/validate_json.py " + schema;
+    for (const std::string &file : files)
+        command += " " + file;
+    const Result r = run(command);
+    return r.status == 0 ? "" : r.out + r.err + "(status " + std::to_string(r.status) + ")";
+}
+
 inline std::string schema_errors(const std::string &file)
 {
-    const Result r = run(python + " " + checkers + "/validate_json.py " + schema + " " + file);
-    return r.status == 0 ? "" : r.out + r.err + "(status " + std::to_string(r.status) + ")";
+    return schema_errors(std::vector<std::string>{file});
 }
 
 // Empty when the file holds valid metrics, else the parser's words.
