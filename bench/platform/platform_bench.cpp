@@ -13,8 +13,8 @@
 // Every benchmark reports the transactions per iteration and their wire time
 // at 100 kHz (from the chassis's transaction log: start, address, every byte
 // with its acknowledge, repeated start, stop).
+#include "chassis_bench_main.hpp"
 #include "sim/chassis.hpp"
-#include "sim/wrapper.hpp"
 #include "sim/testing.hpp"
 
 #include "driver.hpp"
@@ -251,11 +251,5 @@ BENCHMARK(BM_ManageLeds)
 
 int main(int argc, char **argv)
 {
-    vexa::sim::restart_under_wrapper(argc, argv, SIM_WRAPPER);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return chassis_bench_main(argc, argv, SIM_WRAPPER);
 }

@@ -12,8 +12,8 @@
 //
 // The chassis itself: how long building one takes, and the CPU an idle one
 // uses.
+#include "chassis_bench_main.hpp"
 #include "sim/chassis.hpp"
-#include "sim/wrapper.hpp"
 
 #include "vexa/cpld.h"
 
@@ -287,11 +287,5 @@ BENCHMARK(ChassisSimProgram)
 
 int main(int argc, char **argv)
 {
-    vexa::sim::restart_under_wrapper(argc, argv, SIM_WRAPPER);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return chassis_bench_main(argc, argv, SIM_WRAPPER);
 }
