@@ -20,15 +20,15 @@
 #include "hux/datatype.h"
 #include "hux/memory.h"
 #include "hux/pvs.h"
-#include "printf_spec.h"
+#include "printf_directive.h"
 #include "pvs_internal.h"
 
 namespace
 {
 
-using hux::detail::conversion_spec;
+using hux::detail::directive;
 using hux::detail::length_modifier;
-using hux::detail::read_spec;
+using hux::detail::read_directive;
 
 // Characters that end a standard conversion when the format is cut into
 // parts. Other conversions (%m, %S, %b, ...) run on to the next of these.
@@ -92,12 +92,12 @@ void pull_integer__(length_modifier length, va_list *args)
 void pull_format_argument__(const char *part, va_list *args)
 {
     for (const char *p = std::strchr(part, '%'); p != nullptr; p = std::strchr(p + 1, '%')) {
-        const conversion_spec spec = read_spec(p + 1);
-        if (spec.width_star)
+        const directive conv = read_directive(p + 1);
+        if (conv.width_star)
             (void)va_arg(*args, int);
-        if (spec.precision_star)
+        if (conv.precision_star)
             (void)va_arg(*args, int);
-        p = spec.conversion;
+        p = conv.conversion;
         switch (*p) {
         case 'd':
         case 'i':
@@ -107,7 +107,7 @@ void pull_format_argument__(const char *part, va_list *args)
         case 'X':
         case 'b':
         case 'B':
-            pull_integer__(spec.length, args);
+            pull_integer__(conv.length, args);
             break;
         case 'c': // a character, or with l a wide character: promoted to int
         case 'C':
@@ -121,7 +121,7 @@ void pull_format_argument__(const char *part, va_list *args)
         case 'F':
         case 'g':
         case 'G':
-            if (spec.length == length_modifier::ll)
+            if (conv.length == length_modifier::ll)
                 (void)va_arg(*args, long double);
             else
                 (void)va_arg(*args, double);
@@ -146,7 +146,7 @@ struct engine__ {
     va_list args;
     char *pending; // as long as the format plus two bytes
     size_t length;
-    size_t spec_at; // where the pending part's first conversion starts
+    size_t conversion_at; // where the pending part's first conversion starts
     int total;
 
     void clear()
@@ -188,20 +188,20 @@ struct engine__ {
     void print_part()
     {
         print_pending();
-        pull_format_argument__(pending + spec_at, &args);
+        pull_format_argument__(pending + conversion_at, &args);
         clear();
     }
-    // The same for a part of literal text and one conversion (spec); on a
+    // The same for a part of literal text and one conversion (conv); on a
     // buffer stream, a simple conversion is formatted here.
-    void print_part(const conversion_spec &spec)
+    void print_part(const directive &conv)
     {
         if (hux::detail::is_buffer_stream(pvs)) {
             char converted[512];
             const char *text = nullptr;
             const int n =
-                hux::detail::format_simple(spec, &args, converted, sizeof(converted), &text);
+                hux::detail::format_simple(conv, &args, converted, sizeof(converted), &text);
             int count = 0;
-            if (n >= 0 && hux::detail::buffer_print_text(pvs, pending, spec_at, text,
+            if (n >= 0 && hux::detail::buffer_print_text(pvs, pending, conversion_at, text,
                                                          static_cast<size_t>(n), &count)) {
                 total += count;
                 clear();
@@ -287,8 +287,8 @@ const char *typed_conversion__(engine__ &e, const char *open)
 const char *standard_part__(engine__ &e, const char *p)
 {
     for (bool first = true;; first = false) {
-        const conversion_spec spec = read_spec(p);
-        while (p < spec.conversion)
+        const directive conv = read_directive(p);
+        while (p < conv.conversion)
             e.pending[e.length++] = *p++;
         if (*p == '\0')
             break;
@@ -296,14 +296,14 @@ const char *standard_part__(engine__ &e, const char *p)
         e.pending[e.length++] = conversion;
         if (is_conversion__(conversion) || conversion == '%') {
             if (first)
-                e.print_part(spec);
+                e.print_part(conv);
             else
                 e.print_part();
             return p;
         }
         // Literal text up to a conversion character (the part ends after
         // it), a typed conversion (the part ends before it) or the start of
-        // the next conversion specification.
+        // the next conversion directive.
         while (*p != '\0' && *p != '%' && !is_conversion__(*p))
             e.pending[e.length++] = *p++;
         if (*p == '\0')
@@ -340,7 +340,7 @@ HUX_API int hux_vprintf(hux_pvs *pvs, const char *format, va_list args)
                     ? on_stack
                     : static_cast<char *>(hux_zmalloc(format_length + 2));
     e.length = 0;
-    e.spec_at = 0;
+    e.conversion_at = 0;
     e.total = 0;
 
     const char *p = format;
@@ -354,7 +354,7 @@ HUX_API int hux_vprintf(hux_pvs *pvs, const char *format, va_list args)
             p = end;
             continue;
         }
-        e.spec_at = e.length;
+        e.conversion_at = e.length;
         e.pending[e.length++] = *p++;
         if (*p == '{') {
             e.pending[e.length++] = 's';

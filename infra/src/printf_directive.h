@@ -1,9 +1,9 @@
-// Conversion specifications of the standard printf grammar, read as the C
+// Conversion directives of the standard printf grammar, read as the C
 // library's formatter reads them, and the formatting of the simple ones
 // (integers, characters and strings with flags, width and precision), which
 // the print engine does itself on the runtime's buffer streams.
-#ifndef HUX_SRC_PRINTF_SPEC_H
-#define HUX_SRC_PRINTF_SPEC_H
+#ifndef HUX_SRC_PRINTF_DIRECTIVE_H
+#define HUX_SRC_PRINTF_DIRECTIVE_H
 
 #include <cstdarg>
 #include <cstddef>
@@ -16,7 +16,7 @@ namespace hux::detail
 // size_t and ptrdiff_t.
 enum class length_modifier { none, hh, h, l, ll, j, z, t };
 
-struct conversion_spec {
+struct directive {
     bool argument_number; // "%N$...": arguments taken by position
     bool left;            // -
     bool plus;            // +
@@ -33,12 +33,12 @@ struct conversion_spec {
     const char *conversion; // the conversion character, or the end of the text
 };
 
-// Reads the specification after its percent sign (p): argument number,
+// Reads the directive after its percent sign (p): argument number,
 // flags, width, precision, one length modifier. Nothing is taken from any
 // argument list.
-conversion_spec read_spec(const char *p);
+directive read_directive(const char *p);
 
-// Formats one conversion (spec read from the text after a percent sign)
+// Formats one conversion (conv read from the text after a percent sign)
 // exactly as the C library does, when it is one of d i o u x X (any length
 // modifier), c or s (a non-null string) with at most the flags - + blank # 0,
 // a width and a precision (stars included), or a bare %%; takes its arguments
@@ -46,7 +46,7 @@ conversion_spec read_spec(const char *p);
 // for a string without padding the argument itself) and returns its length.
 // Returns -1 and takes nothing for any other conversion, or when the text
 // would not fit capacity bytes.
-int format_simple(const conversion_spec &spec, va_list *args, char *out, size_t capacity,
+int format_simple(const directive &conv, va_list *args, char *out, size_t capacity,
                   const char **text);
 
 } // namespace hux::detail

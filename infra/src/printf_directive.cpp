@@ -1,7 +1,7 @@
-// Reading conversion specifications, and formatting integers, characters and
+// Reading conversion directives, and formatting integers, characters and
 // strings as the C library's printf does.
 
-#include "printf_spec.h"
+#include "printf_directive.h"
 
 #include <cstdint>
 #include <cstring>
@@ -154,7 +154,7 @@ char *fill__(char *at, char c, size_t n)
 // Sign or prefix, zeros up to the precision and the width, digits, and the
 // padding, as the standard lays them out for the integer conversions.
 // Returns the length written at out, or -1 when it would not fit.
-int put_integer__(char *out, size_t capacity, const conversion_spec &spec, const layout__ &how,
+int put_integer__(char *out, size_t capacity, const directive &conv, const layout__ &how,
                   char conversion, unsigned long long magnitude, bool negative)
 {
     char digits[32];
@@ -171,18 +171,18 @@ int put_integer__(char *out, size_t capacity, const conversion_spec &spec, const
     const auto n = static_cast<size_t>(end - first);
     const long precision = how.has_precision ? how.precision : 1;
     size_t zeros = static_cast<size_t>(precision) > n ? static_cast<size_t>(precision) - n : 0;
-    if (conversion == 'o' && spec.alternate && zeros == 0 && (n == 0 || *first != '0'))
+    if (conversion == 'o' && conv.alternate && zeros == 0 && (n == 0 || *first != '0'))
         zeros = 1; // the first digit of an alternate octal number is 0
     char prefix[2] = {};
     size_t prefix_length = 0;
     if (conversion == 'd' || conversion == 'i') {
         if (negative)
             prefix[prefix_length++] = '-';
-        else if (spec.plus)
+        else if (conv.plus)
             prefix[prefix_length++] = '+';
-        else if (spec.space)
+        else if (conv.space)
             prefix[prefix_length++] = ' ';
-    } else if ((conversion == 'x' || conversion == 'X') && spec.alternate && magnitude != 0) {
+    } else if ((conversion == 'x' || conversion == 'X') && conv.alternate && magnitude != 0) {
         prefix[prefix_length++] = '0';
         prefix[prefix_length++] = conversion;
     }
@@ -191,7 +191,7 @@ int put_integer__(char *out, size_t capacity, const conversion_spec &spec, const
         static_cast<size_t>(how.width) > body ? static_cast<size_t>(how.width) - body : 0;
     if (body + pad > capacity)
         return -1;
-    const bool zero_pad = spec.zero && !how.left && !how.has_precision;
+    const bool zero_pad = conv.zero && !how.left && !how.has_precision;
     char *at = out;
     if (!how.left && !zero_pad)
         at = fill__(at, ' ', pad);
@@ -209,55 +209,55 @@ int put_integer__(char *out, size_t capacity, const conversion_spec &spec, const
 
 } // namespace
 
-conversion_spec read_spec(const char *p)
+directive read_directive(const char *p)
 {
-    conversion_spec spec = {};
-    p = past_argument_number__(p, &spec.argument_number);
+    directive conv = {};
+    p = past_argument_number__(p, &conv.argument_number);
     for (;; p++) {
         if (*p == '-')
-            spec.left = true;
+            conv.left = true;
         else if (*p == '+')
-            spec.plus = true;
+            conv.plus = true;
         else if (*p == ' ')
-            spec.space = true;
+            conv.space = true;
         else if (*p == '#')
-            spec.alternate = true;
+            conv.alternate = true;
         else if (*p == '0')
-            spec.zero = true;
+            conv.zero = true;
         else if (*p == '\'' || *p == 'I')
-            spec.other_flag = true;
+            conv.other_flag = true;
         else
             break;
     }
     if (*p == '*') {
-        spec.width_star = true;
-        p = past_argument_number__(p + 1, &spec.argument_number);
+        conv.width_star = true;
+        p = past_argument_number__(p + 1, &conv.argument_number);
     } else {
-        spec.width = read_number__(p);
+        conv.width = read_number__(p);
     }
     if (*p == '.') {
         p++;
-        spec.has_precision = true;
+        conv.has_precision = true;
         if (*p == '*') {
-            spec.precision_star = true;
-            p = past_argument_number__(p + 1, &spec.argument_number);
+            conv.precision_star = true;
+            p = past_argument_number__(p + 1, &conv.argument_number);
         } else {
-            spec.precision = read_number__(p);
+            conv.precision = read_number__(p);
         }
     }
-    spec.length = read_length__(p);
-    spec.conversion = p;
-    return spec;
+    conv.length = read_length__(p);
+    conv.conversion = p;
+    return conv;
 }
 
-int format_simple(const conversion_spec &spec, va_list *args, char *out, size_t capacity,
+int format_simple(const directive &conv, va_list *args, char *out, size_t capacity,
                   const char **text)
 {
-    const char conversion = *spec.conversion;
+    const char conversion = *conv.conversion;
     *text = out;
-    if (conversion == '%' && !spec.argument_number && !spec.left && !spec.plus && !spec.space &&
-        !spec.alternate && !spec.zero && !spec.other_flag && !spec.width_star &&
-        !spec.has_precision && spec.width == 0 && spec.length == length_modifier::none &&
+    if (conversion == '%' && !conv.argument_number && !conv.left && !conv.plus && !conv.space &&
+        !conv.alternate && !conv.zero && !conv.other_flag && !conv.width_star &&
+        !conv.has_precision && conv.width == 0 && conv.length == length_modifier::none &&
         capacity > 0) {
         *out = '%';
         return 1;
@@ -272,28 +272,28 @@ int format_simple(const conversion_spec &spec, va_list *args, char *out, size_t 
         break;
     case 'c':
     case 's':
-        if (spec.length != length_modifier::none)
+        if (conv.length != length_modifier::none)
             return -1; // wide characters and strings
         break;
     default:
         return -1;
     }
-    if (spec.argument_number || spec.other_flag || spec.width > simple_limit ||
-        spec.precision > simple_limit)
+    if (conv.argument_number || conv.other_flag || conv.width > simple_limit ||
+        conv.precision > simple_limit)
         return -1;
 
     va_list copy;
     va_copy(copy, *args);
-    layout__ how{spec.width, spec.left, spec.has_precision, spec.precision};
+    layout__ how{conv.width, conv.left, conv.has_precision, conv.precision};
     int length = -1;
-    if (spec.width_star) {
+    if (conv.width_star) {
         const int w = va_arg(copy, int);
         if (w < -simple_limit || w > simple_limit)
             goto refuse;
         how.left = how.left || w < 0;
         how.width = w < 0 ? -static_cast<long>(w) : w;
     }
-    if (spec.precision_star) {
+    if (conv.precision_star) {
         const int p = va_arg(copy, int);
         if (p > simple_limit)
             goto refuse;
@@ -303,10 +303,10 @@ int format_simple(const conversion_spec &spec, va_list *args, char *out, size_t 
     }
 
     if (conversion == 'd' || conversion == 'i') {
-        const long long v = signed_argument__(spec.length, &copy);
+        const long long v = signed_argument__(conv.length, &copy);
         const unsigned long long magnitude =
             v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-        length = put_integer__(out, capacity, spec, how, conversion, magnitude, v < 0);
+        length = put_integer__(out, capacity, conv, how, conversion, magnitude, v < 0);
     } else if (conversion == 'c' || conversion == 's') {
         char c = 0;
         const char *s = &c;
@@ -332,8 +332,8 @@ int format_simple(const conversion_spec &spec, va_list *args, char *out, size_t 
             length = static_cast<int>(n + pad);
         }
     } else {
-        length = put_integer__(out, capacity, spec, how, conversion,
-                               unsigned_argument__(spec.length, &copy), false);
+        length = put_integer__(out, capacity, conv, how, conversion,
+                               unsigned_argument__(conv.length, &copy), false);
     }
     if (length < 0)
         goto refuse;
