@@ -17,6 +17,11 @@ enum vexa_relay_op {
     VEXA_RELAY_READ = 2,
     VEXA_RELAY_WRITE = 3,
     VEXA_RELAY_CLOSE = 4, /* no reply */
+    /* A file under /sys that the client opened for writing is being closed:
+     * the store is complete. One IN region: the file's path (no NUL). The
+     * reply comes once the store has been answered, as a kernel driver's
+     * store method has returned when close() does. */
+    VEXA_RELAY_STORE = 5,
 };
 
 /* Largest frame either way: 42 I2C_RDWR messages of 8192 bytes and change. */

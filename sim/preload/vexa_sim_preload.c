@@ -454,13 +454,15 @@ static bool open_bus(const char *path, int flags, int *fd)
 
 /* A file opened by its absolute path: the chassis of this process hears of
  * it. One under /sys opened for writing is also remembered, so that the
- * chassis hears of its closing, as a kernel driver hears of a store. */
+ * chassis hears of its closing, as a kernel driver hears of a store: the
+ * chassis of this process, or under chassis-sim the launcher's. */
 static int note_sysfs(int fd, const char *path, int flags)
 {
     const struct vexa_sim_hooks *h = usable_hooks();
-    if (fd < 0 || path == NULL || path[0] != '/' || h == NULL)
+    if (fd < 0 || path == NULL || path[0] != '/' || (h == NULL && relay_socket() == NULL))
         return fd;
-    h->file_opened(path, flags);
+    if (h != NULL)
+        h->file_opened(path, flags);
     if ((flags & O_ACCMODE) == O_RDONLY || strncmp(path, "/sys/", 5) != 0)
         return fd;
     char *copy = strdup(path);
@@ -471,7 +473,8 @@ static int note_sysfs(int fd, const char *path, int flags)
         free(copy);
         return fd;
     }
-    h->sysfs_opened(path);
+    if (h != NULL)
+        h->sysfs_opened(path);
     return fd;
 }
 
@@ -655,8 +658,13 @@ EXPORT int close(int fd)
     /* A store is answered before the close tells the test bed's watch of
      * it: the chassis answers it once, here. */
     const struct vexa_sim_hooks *h = usable_hooks();
-    if (e.kind == SYSFS_WRITE && h != NULL)
+    if (e.kind == SYSFS_WRITE && h != NULL) {
         h->sysfs_closed(e.path);
+    } else if (e.kind == SYSFS_WRITE && relay_socket() != NULL) {
+        struct entry store = {SYSFS_WRITE, 0, -1, NULL};
+        struct region r = {e.path, (uint32_t)strlen(e.path), VEXA_RELAY_IN};
+        relay_call(VEXA_RELAY_STORE, &store, 0, 0, &r, 1);
+    }
     int rc = next_close()(fd);
     int saved = errno;
     forget(&e);

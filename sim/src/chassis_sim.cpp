@@ -8,15 +8,19 @@
 // /sys of the chosen model. With the relay transport (the default) the
 // simulator's preload library in front of umockdev's carries each request
 // on the nodes to the launcher in one round trip; with umockdev's, umockdev
-// carries them. --from-dump builds the chassis from the raw state that
-// "vexa-platform dump" recorded on a switch (see sim/dump.hpp). The exit
-// status is the child's (128 + signal number when it was killed).
+// carries them. The test bed lies in TMPDIR, or in /dev/shm (memory) when
+// TMPDIR is unset; the command sees TMPDIR as it was. --from-dump builds the chassis from the raw
+// state that "vexa-platform dump" recorded on a switch (see sim/dump.hpp). The exit status is the
+// child's (128 + signal number when it was killed).
 #include "sim/chassis.hpp"
 #include "sim/dump.hpp"
 #include "sim/scenario.hpp"
 
 #include "cli.hpp"
 
+#include <linux/magic.h>
+#include <spawn.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +32,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -42,6 +47,86 @@ void forward_signal(int sig)
 {
     if (child_pid > 0)
         kill(child_pid, sig);
+}
+
+// Where the test bed goes when the user has not chosen (TMPDIR unset): its
+// few hundred small files are created and removed within the run, which on
+// a file system in memory takes a fraction of what a disk's journal takes.
+constexpr const char *memory_tmpdir = "/dev/shm";
+constexpr unsigned long long memory_tmpdir_room = 16ull << 20;
+
+bool usable_memory_tmpdir()
+{
+    struct statfs fs {
+    };
+    return ::statfs(memory_tmpdir, &fs) == 0 && fs.f_type == TMPFS_MAGIC &&
+           static_cast<unsigned long long>(fs.f_bavail) * fs.f_bsize >= memory_tmpdir_room &&
+           ::access(memory_tmpdir, W_OK | X_OK) == 0;
+}
+
+// TMPDIR as the user left it, when the launcher changed it for itself.
+struct UserTmpdir {
+    bool changed = false;
+    std::optional<std::string> value; // unset when empty
+};
+
+// Puts the test bed in memory unless TMPDIR says where. Call before GLib
+// first asks for the temporary directory: it keeps the first answer.
+UserTmpdir place_test_bed()
+{
+    UserTmpdir user;
+    const char *tmpdir = std::getenv("TMPDIR");
+    if (tmpdir != nullptr)
+        user.value = tmpdir;
+    if ((tmpdir != nullptr && *tmpdir != '\0') || !usable_memory_tmpdir())
+        return user;
+    user.changed = ::setenv("TMPDIR", memory_tmpdir, 1) == 0;
+    return user;
+}
+
+// The command's environment: the launcher's, with both preload libraries in
+// front of LD_PRELOAD and TMPDIR as the user left it.
+std::vector<std::string> command_environment(const std::string &preload_path,
+                                             const UserTmpdir &tmpdir)
+{
+    std::string preload = umockdev_preload;
+    if (!preload_path.empty())
+        preload = preload_path + ":" + preload;
+    if (const char *old = std::getenv("LD_PRELOAD"); old && *old)
+        preload += std::string(":") + old;
+    std::vector<std::string> env;
+    for (char **e = environ; *e != nullptr; ++e) {
+        std::string_view v(*e);
+        if (v.starts_with("LD_PRELOAD=") || (tmpdir.changed && v.starts_with("TMPDIR=")))
+            continue;
+        env.emplace_back(v);
+    }
+    env.push_back("LD_PRELOAD=" + preload);
+    if (tmpdir.changed && tmpdir.value)
+        env.push_back("TMPDIR=" + *tmpdir.value);
+    return env;
+}
+
+// Starts the command; its process id, or -1 with the reason on stderr.
+pid_t start_command(const std::vector<std::string> &args, const std::vector<std::string> &env)
+{
+    std::vector<char *> argv, envp;
+    for (const std::string &arg : args)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string &e : env)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+    // posix_spawn starts the command without copying the launcher's memory
+    // map, which a fork of a process with running threads pays for in page
+    // faults and TLB flushes on every processor.
+    pid_t pid = -1;
+    const int rc = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data());
+    if (rc != 0) {
+        std::fprintf(stderr, "chassis-sim: cannot run '%s': %s\n", argv[0], std::strerror(rc));
+        return -1;
+    }
+    return pid;
 }
 
 // The simulator's preload library lies beside the launcher.
@@ -61,6 +146,7 @@ std::string sim_preload_path()
 
 int main(int argc, char **argv)
 {
+    const UserTmpdir user_tmpdir = place_test_bed();
     const vexa::host::SplitArguments split = vexa::host::split_at_separator(argc, argv);
     CLI::App app{"Runs COMMAND against a simulated switch: I2C buses behind /dev/i2c-N, the "
                  "sysfs trees the drivers read, a log of every bus transaction and faults set "
@@ -163,26 +249,13 @@ int main(int argc, char **argv)
         });
 
     std::fflush(nullptr);
-    pid_t child = fork();
+    const pid_t child = start_command(split.rest, command_environment(preload_path, user_tmpdir));
     if (child < 0) {
-        std::perror("chassis-sim: fork");
-        return 2;
-    }
-    if (child == 0) {
-        std::string preload = umockdev_preload;
-        if (!preload_path.empty())
-            preload = preload_path + ":" + preload;
-        if (const char *old = std::getenv("LD_PRELOAD"); old && *old)
-            preload += std::string(":") + old;
-        setenv("LD_PRELOAD", preload.c_str(), 1);
-        std::vector<char *> command;
-        for (const std::string &arg : split.rest)
-            command.push_back(const_cast<char *>(arg.c_str()));
-        command.push_back(nullptr);
-        execvp(command[0], command.data());
-        std::fprintf(stderr, "chassis-sim: cannot run '%s': %s\n", command[0],
-                     std::strerror(errno));
-        _exit(127);
+        chassis->set_transaction_sink(nullptr);
+        chassis.reset();
+        if (log)
+            std::fclose(log);
+        return 127;
     }
     // The child gets the terminal's signals itself; a termination request to
     // the launcher is passed on to it. The launcher waits for it either way.

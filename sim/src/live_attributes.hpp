@@ -5,10 +5,14 @@
 // "out", and "high" or "low" make it an output at that level.
 //
 // The simulator answers when an attribute changes, not on a timer: the
-// in-process transport reports every /sys file closed after writing, and an
-// inotify watch on the test bed's directories sees the writes of other
-// processes (the programs chassis-sim runs). Each change is answered once,
-// however many of these report it.
+// in-process transport reports every /sys file closed after writing and the
+// relay does so for the programs chassis-sim runs, so that the store has
+// been answered when close() returns, as with a kernel driver. An inotify
+// watch on the test bed's directories sees every other write (programs on
+// umockdev's transport, a forked child, a program outside the preload
+// libraries, a shell's redirection that outlives the descriptor it opened)
+// a moment after its last close. Each change is answered once, however
+// many of these report it.
 #pragma once
 
 #include <glib.h>

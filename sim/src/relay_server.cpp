@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -132,9 +133,27 @@ struct RelayServer {
 
     explicit RelayServer(Chassis::Impl &i) : impl(i) {}
 
+    // A client closed a /sys file it had written: the store is answered as
+    // the driver behind the attribute answers it.
+    long store(const std::vector<Region> &regions)
+    {
+        if (regions.size() != 1)
+            return -EINVAL;
+        const auto &bytes = regions[0].bytes;
+        std::string file(bytes.begin(), bytes.end());
+        if (!file.starts_with("/sys/") || file.size() >= PATH_MAX ||
+            file.find('\0') != std::string::npos)
+            return -EINVAL;
+        std::lock_guard lock(sim_lock());
+        impl.live->file_changed(file);
+        return 0;
+    }
+
     long answer(std::unordered_map<uint64_t, RelayClient> &clients, const vexa_relay_request &req,
                 std::vector<Region> &regions)
     {
+        if (req.op == VEXA_RELAY_STORE)
+            return store(regions);
         std::lock_guard lock(sim_lock());
         auto bus = impl.buses.find(req.bus);
         auto client = clients.find(req.handle);

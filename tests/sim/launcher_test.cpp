@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -259,6 +261,58 @@ TEST_P(Launcher, SwitchTemperatureInTheChildsNamespace)
     TempFile scenario(R"({"switch_temperature": 51000})");
     Outcome r = sim("b", "cat /var/run/broadcom/temp0", "--scenario " + scenario.path());
     EXPECT_EQ(r.out, "51000\n");
+}
+
+// The test bed lies in memory (/dev/shm) unless TMPDIR names a place; the
+// command sees TMPDIR as the user left it.
+TEST(LauncherTestBed, InMemoryUnlessTmpdirNamesAPlace)
+{
+    const std::string show = std::string(" --model bare -- /bin/sh -c ") +
+                             quote("echo \"${TMPDIR-unset} $UMOCKDEV_DIR\"");
+    auto run = [](const std::string &cmd) {
+        std::string out;
+        if (FILE *p = ::popen(cmd.c_str(), "r")) {
+            char buf[512];
+            while (std::fgets(buf, sizeof buf, p))
+                out += buf;
+            ::pclose(p);
+        }
+        return out;
+    };
+    char dir[] = "/tmp/sim-tmpdir-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    std::string out = run("TMPDIR=" + std::string(dir) + " " CHASSIS_SIM + show);
+    EXPECT_EQ(out.rfind(std::string(dir) + " " + dir + "/umockdev.", 0), 0u) << out;
+    // Set but empty is unset to GLib, and stays empty for the command.
+    out = run("TMPDIR= " CHASSIS_SIM + show);
+    EXPECT_EQ(out.rfind(" /", 0), 0u) << out;
+    out = run("env -u TMPDIR " CHASSIS_SIM + show);
+    struct statfs fs {
+    };
+    if (::statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC &&
+        ::access("/dev/shm", W_OK) == 0)
+        EXPECT_EQ(out.rfind("unset /dev/shm/umockdev.", 0), 0u) << out;
+    else
+        EXPECT_EQ(out.rfind("unset /tmp/umockdev.", 0), 0u) << out;
+    ::rmdir(dir);
+}
+
+// A store by a program on the relay has been answered when its close()
+// returns, as a kernel driver's store method has: the exported GPIO's
+// directory is there and the fan's speed follows its new target at once.
+// (On umockdev's transport the test bed's watch answers a moment later.)
+TEST(LauncherRelay, StoreIsAnsweredWhenItsWriterClosesIt)
+{
+    const std::string gpio = "/sys/class/gpio", fan = "/sys/bus/i2c/devices/3-0029/fan1";
+    for (int run = 0; run < 5; ++run) {
+        Outcome r = sim("a",
+                        std::string(SYSFS_STORE) + " " + gpio + "/export 5 " + gpio +
+                            "/gpio5/direction " + gpio + "/gpio5/value && " + SYSFS_STORE + " " +
+                            fan + "_target 7000 " + fan + "_input",
+                        "", "relay");
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.out, "in\n0\n7000\n");
+    }
 }
 
 // A scenario that chassis-sim cannot apply ends it with status 2 and a
