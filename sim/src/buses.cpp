@@ -78,25 +78,13 @@ void Chassis::add_bus(int n)
         if (!node)
             throw SimError("cannot create " + bus->devnode);
     }
-    bus->handler = umockdev_ioctl_base_new();
-    connect_bus_handlers(*bus);
-    // The handler answers in the context that is the thread default when it
-    // is attached: attach it from the loop thread.
-    bool ok = false;
-    std::string msg;
-    impl_->in_loop([&] {
-        GError *err = nullptr;
-        ok =
-            umockdev_testbed_attach_ioctl(impl_->testbed, bus->devnode.c_str(), bus->handler, &err);
-        if (!ok)
-            msg = err ? err->message : "?";
-        g_clear_error(&err);
-    });
-    if (!ok) {
-        disconnect_bus_handlers(*bus);
-        g_object_unref(bus->handler);
-        throw SimError("cannot attach " + bus->devnode + ": " + msg);
+    bool served = false;
+    {
+        std::lock_guard lock(sim_lock());
+        served = impl_->umockdev_served;
     }
+    if (served)
+        attach_umockdev(*impl_, *bus);
     // i2cdetect and friends read the adapter name from here.
     std::string cls = "/sys/class/i2c-dev/" + name + "/name";
     std::string nm = "SMBus I801 adapter " + std::to_string(n) + "\n";
@@ -117,18 +105,49 @@ void Chassis::remove_bus(int n)
         impl_->buses.erase(it);
     }
     auto &bus = *owned;
-    impl_->in_loop([&] {
-        GError *err = nullptr;
-        umockdev_testbed_detach_ioctl(impl_->testbed, bus.devnode.c_str(), &err);
-        g_clear_error(&err);
-    });
+    detach_umockdev(*impl_, bus);
     std::lock_guard lock(sim_lock());
     umockdev_testbed_remove_device(impl_->testbed, bus.syspath.c_str());
     std::error_code ec;
     fs::remove(impl_->host_path(bus.devnode), ec);
     fs::remove_all(impl_->host_path("/sys/class/i2c-dev/i2c-" + std::to_string(n)), ec);
+}
+
+void attach_umockdev(Chassis::Impl &impl, BusState &bus)
+{
+    bus.handler = umockdev_ioctl_base_new();
+    connect_bus_handlers(bus);
+    // The handler answers in the context that is the thread default when it
+    // is attached: attach it from the loop thread.
+    bool ok = false;
+    std::string msg;
+    impl.in_loop([&] {
+        GError *err = nullptr;
+        ok = umockdev_testbed_attach_ioctl(impl.testbed, bus.devnode.c_str(), bus.handler, &err);
+        if (!ok)
+            msg = err ? err->message : "?";
+        g_clear_error(&err);
+    });
+    if (!ok) {
+        disconnect_bus_handlers(bus);
+        g_object_unref(bus.handler);
+        bus.handler = nullptr;
+        throw SimError("cannot attach " + bus.devnode + ": " + msg);
+    }
+}
+
+void detach_umockdev(Chassis::Impl &impl, BusState &bus)
+{
+    if (bus.handler == nullptr)
+        return;
+    impl.in_loop([&] {
+        GError *err = nullptr;
+        umockdev_testbed_detach_ioctl(impl.testbed, bus.devnode.c_str(), &err);
+        g_clear_error(&err);
+    });
     disconnect_bus_handlers(bus);
     g_object_unref(bus.handler);
+    bus.handler = nullptr;
 }
 
 bool Chassis::has_bus(int n) const

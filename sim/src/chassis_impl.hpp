@@ -35,7 +35,7 @@ struct BusState {
     uint64_t id = 0; // unique in the process: a client of a removed bus never reaches its successor
     std::string devnode;
     std::string syspath;
-    UMockdevIoctlBase *handler = nullptr;
+    UMockdevIoctlBase *handler = nullptr; // null while umockdev's transport does not serve it
     void *link = nullptr; // what the handler's signals carry (umockdev_transport.cpp)
     unsigned long funcs = 0;
     std::map<uint16_t, std::shared_ptr<Device>> devices;
@@ -101,6 +101,7 @@ struct Chassis::Impl {
     Model model;
     uint64_t serial; // unique in the process
     Transport transport = Transport::umockdev;
+    bool umockdev_served = true; // every bus has umockdev's handler
 
     // ---- test bed and the thread of its main loop (testbed.cpp)
     UMockdevTestbed *testbed = nullptr;
@@ -163,6 +164,12 @@ struct Chassis::Impl {
 void connect_bus_handlers(BusState &bus);
 // Lets the bus go: a signal still on its way finds nothing to act on.
 void disconnect_bus_handlers(BusState &bus);
+// Gives the bus its umockdev handler, attached to its node from the loop
+// thread; without the simulator lock held (buses.cpp).
+void attach_umockdev(Chassis::Impl &impl, BusState &bus);
+// Detaches and drops it, if the bus has one; with the simulator lock held
+// once the loop thread has ended, else without.
+void detach_umockdev(Chassis::Impl &impl, BusState &bus);
 // The in-process transport serves the chassis from its construction to its
 // destruction (in_process_transport.cpp).
 void attach_in_process(Chassis::Impl &impl);

@@ -226,6 +226,7 @@ int main(int argc, char **argv)
     std::unique_ptr<vexa::sim::Chassis> chassis;
     try {
         vexa::sim::Chassis::set_require_preload(false);
+        vexa::sim::Chassis::set_serve_umockdev(transport == "umockdev");
         chassis = vexa::sim::Chassis::make(m);
         if (dump)
             vexa::sim::apply_dump(*chassis, *dump);
@@ -271,13 +272,15 @@ int main(int argc, char **argv)
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    // Every transaction has reached the file once the sink is gone.
     chassis->set_transaction_sink(nullptr);
-    chassis.reset();
     if (log)
         std::fclose(log);
+    int code = 1;
     if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return 1;
+        code = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        code = 128 + WTERMSIG(status);
+    // The run is over: the test bed's files go, the rest with the process.
+    vexa::sim::Chassis::exit_now(std::move(chassis), code);
 }

@@ -265,8 +265,29 @@ void Chassis::set_transport(Transport transport)
     if (transport == Transport::in_process && !in_process_available())
         throw SimError("the in-process transport needs the simulator's preload library: run the "
                        "program under the build's sim/vexa-sim-wrapper");
+    // Both need umockdev's handlers: one to serve, the other for the
+    // children forked from this process.
+    serve_umockdev_transport();
     std::lock_guard lock(sim_lock());
     impl_->transport = transport;
+}
+
+void Chassis::serve_umockdev_transport()
+{
+    std::vector<BusState *> buses;
+    {
+        std::lock_guard lock(sim_lock());
+        if (impl_->umockdev_served)
+            return;
+        impl_->umockdev_served = true;
+        for (auto &[n, bus] : impl_->buses) {
+            (void)n;
+            if (bus->handler == nullptr)
+                buses.push_back(bus.get());
+        }
+    }
+    for (BusState *bus : buses)
+        attach_umockdev(*impl_, *bus);
 }
 
 std::vector<Chassis::FileAccess> Chassis::file_accesses() const

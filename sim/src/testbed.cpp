@@ -5,7 +5,9 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #if defined(__SANITIZE_THREAD__)
@@ -37,6 +39,7 @@ namespace
 {
 
 bool require_preload = true;
+bool serve_umockdev = true;
 
 bool in_preload()
 {
@@ -108,6 +111,7 @@ Chassis::Chassis(Model model) : impl_(std::make_unique<Impl>(model))
         throw SimError("the virtual chassis needs umockdev's preload: run the program under "
                        "umockdev-wrapper");
     impl_->transport = default_transport();
+    impl_->umockdev_served = serve_umockdev;
     impl_->testbed = umockdev_testbed_new();
     gchar *root = umockdev_testbed_get_root_dir(impl_->testbed);
     impl_->root = root;
@@ -133,11 +137,7 @@ Chassis::~Chassis()
         std::lock_guard lock(sim_lock());
         for (auto &[n, bus] : impl_->buses) {
             (void)n;
-            GError *error = nullptr;
-            umockdev_testbed_detach_ioctl(impl_->testbed, bus->devnode.c_str(), &error);
-            g_clear_error(&error);
-            disconnect_bus_handlers(*bus);
-            g_object_unref(bus->handler);
+            detach_umockdev(*impl_, *bus); // the loop has ended: on this thread
         }
         impl_->buses.clear();
     }
@@ -148,6 +148,26 @@ Chassis::~Chassis()
 void Chassis::set_require_preload(bool on)
 {
     require_preload = on;
+}
+
+void Chassis::set_serve_umockdev(bool on)
+{
+    serve_umockdev = on;
+}
+
+void Chassis::exit_now(std::unique_ptr<Chassis> chassis, int status)
+{
+    std::fflush(nullptr);
+    if (chassis) {
+        // Held to the end: no thread of the chassis answers a request or a
+        // store, writing files, while they go.
+        std::lock_guard lock(sim_lock());
+        std::error_code ec;
+        std::filesystem::remove_all(chassis->impl_->root, ec);
+        (void)chassis.release();
+        std::_Exit(status);
+    }
+    std::_Exit(status);
 }
 
 // The loop starts once the chassis is built: until then the building thread

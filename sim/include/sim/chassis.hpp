@@ -61,6 +61,14 @@ class Chassis
     // chassis-sim builds the test bed outside the preload and runs its child
     // under it; everything else must run under umockdev-wrapper (the default).
     static void set_require_preload(bool on);
+    // Ends the process with `status` once the chassis's test bed has been
+    // removed; everything else of the chassis goes with the process (its
+    // threads, GLib's state, the switch temperature's mount namespace), and
+    // so do atexit handlers and static destructors: standard streams are
+    // flushed, nothing more. For a launcher whose command has ended, where
+    // taking the chassis apart piece by piece would cost more than many a
+    // command's whole run. Null: only flushes and ends.
+    [[noreturn]] static void exit_now(std::unique_ptr<Chassis> chassis, int status);
 
     ~Chassis();
     Chassis(const Chassis &) = delete;
@@ -80,6 +88,14 @@ class Chassis
     // build loads it), unless the environment says VEXA_SIM_TRANSPORT=umockdev.
     static Transport default_transport();
     static bool in_process_available();
+    // Whether chassis built from now on serve their bus nodes on umockdev's
+    // transport from the start: on by default, so that a child forked from a
+    // test program, or a program under umockdev's preload alone, reaches the
+    // chassis that way. Off, a bus gets no umockdev handler (a socket and a
+    // main-loop source each) until set_transport() chooses umockdev's or the
+    // in-process transport; chassis-sim turns it off on the relay, whose
+    // programs never use it.
+    static void set_serve_umockdev(bool on);
     // The relay of chassis-sim: a program run under the preload library with
     // VEXA_SIM_RELAY naming this socket (and the test bed's UMOCKDEV_DIR)
     // reaches the chassis in one round trip per request. Started on the
@@ -238,6 +254,8 @@ class Chassis
 
   private:
     explicit Chassis(Model model);
+    // Gives every bus its umockdev handler, once.
+    void serve_umockdev_transport();
     std::unique_ptr<Impl> impl_;
 };
 
