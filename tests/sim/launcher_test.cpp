@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -279,14 +280,24 @@ TEST(LauncherTestBed, InMemoryUnlessTmpdirNamesAPlace)
         }
         return out;
     };
+    // The test bed the command saw is gone once the launcher has ended.
+    auto gone = [](const std::string &out) {
+        std::string bed = out.substr(out.find(' ') + 1);
+        bed = bed.substr(0, bed.find('\n'));
+        struct stat st {
+        };
+        return !bed.empty() && ::stat(bed.c_str(), &st) != 0 && errno == ENOENT;
+    };
     char dir[] = "/tmp/sim-tmpdir-XXXXXX";
     ASSERT_NE(::mkdtemp(dir), nullptr);
     std::string out = run("TMPDIR=" + std::string(dir) + " " CHASSIS_SIM + show);
     EXPECT_EQ(out.rfind(std::string(dir) + " " + dir + "/umockdev.", 0), 0u) << out;
+    EXPECT_TRUE(gone(out)) << out;
     // Set but empty is unset to GLib, and stays empty for the command.
     out = run("TMPDIR= " CHASSIS_SIM + show);
     EXPECT_EQ(out.rfind(" /", 0), 0u) << out;
     out = run("env -u TMPDIR " CHASSIS_SIM + show);
+    EXPECT_TRUE(gone(out)) << out;
     struct statfs fs {
     };
     if (::statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC &&
@@ -294,6 +305,11 @@ TEST(LauncherTestBed, InMemoryUnlessTmpdirNamesAPlace)
         EXPECT_EQ(out.rfind("unset /dev/shm/umockdev.", 0), 0u) << out;
     else
         EXPECT_EQ(out.rfind("unset /tmp/umockdev.", 0), 0u) << out;
+    // Also when the command is killed, on a chassis with every part.
+    out = run(CHASSIS_SIM " --model a -- /bin/sh -c " +
+              quote("echo \"x $UMOCKDEV_DIR\"; " I2C_TOOLS_DIR
+                    "/i2cget -y 2 0x32 0x01 >/dev/null; kill -KILL $$"));
+    EXPECT_TRUE(gone(out)) << out;
     ::rmdir(dir);
 }
 
