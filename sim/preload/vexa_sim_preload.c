@@ -27,6 +27,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
@@ -390,6 +391,16 @@ static int bus_number(const char *path)
     return n > INT_MAX ? -1 : (int)n;
 }
 
+/* The test-bed file that stands for a node, opened by the kernel directly:
+ * the path is the host's already, and umockdev's preload, which takes every
+ * path under /dev for one of its nodes, would set up its own transport for a
+ * test bed that lies in /dev/shm (a connection to the launcher's loop per
+ * open). */
+static int open_host(const char *host, int flags)
+{
+    return (int)syscall(SYS_openat, AT_FDCWD, host, flags, 0);
+}
+
 /* A node is never created or truncated by opening it. */
 static int node_flags(int flags)
 {
@@ -414,7 +425,7 @@ static bool open_bus(const char *path, int flags, int *fd)
             return true;
         }
         if (handle != 0) {
-            *fd = next_open()(host, node_flags(flags));
+            *fd = open_host(host, node_flags(flags));
             if (*fd < 0) {
                 int saved = errno;
                 h->bus_close(handle);
@@ -437,7 +448,7 @@ static bool open_bus(const char *path, int flags, int *fd)
     char host[PATH_MAX];
     if ((size_t)snprintf(host, sizeof host, "%s%s", root, path) >= sizeof host)
         return false;
-    *fd = next_open()(host, node_flags(flags));
+    *fd = open_host(host, node_flags(flags));
     if (*fd < 0)
         return true;
     pthread_mutex_lock(&relay_lock);
