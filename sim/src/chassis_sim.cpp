@@ -8,19 +8,18 @@
 // /sys of the chosen model. With the relay transport (the default) the
 // simulator's preload library in front of umockdev's carries each request
 // on the nodes to the launcher in one round trip; with umockdev's, umockdev
-// carries them. The test bed lies in TMPDIR, or in /dev/shm (memory) when
-// TMPDIR is unset; the command sees TMPDIR as it was. --from-dump builds the chassis from the raw
-// state that "vexa-platform dump" recorded on a switch (see sim/dump.hpp). The exit status is the
-// child's (128 + signal number when it was killed).
+// carries them. The test bed lies in TMPDIR, or in memory when TMPDIR is
+// unset (test_bed_place.hpp); the command sees TMPDIR as it was. --from-dump builds the chassis
+// from the raw state that "vexa-platform dump" recorded on a switch (see sim/dump.hpp). The exit
+// status is the child's (128 + signal number when it was killed).
 #include "sim/chassis.hpp"
 #include "sim/dump.hpp"
 #include "sim/scenario.hpp"
 
 #include "cli.hpp"
+#include "test_bed_place.hpp"
 
-#include <linux/magic.h>
 #include <spawn.h>
-#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,45 +48,10 @@ void forward_signal(int sig)
         kill(child_pid, sig);
 }
 
-// Where the test bed goes when the user has not chosen (TMPDIR unset): its
-// few hundred small files are created and removed within the run, which on
-// a file system in memory takes a fraction of what a disk's journal takes.
-constexpr const char *memory_tmpdir = "/dev/shm";
-constexpr unsigned long long memory_tmpdir_room = 16ull << 20;
-
-bool usable_memory_tmpdir()
-{
-    struct statfs fs {
-    };
-    return ::statfs(memory_tmpdir, &fs) == 0 && fs.f_type == TMPFS_MAGIC &&
-           static_cast<unsigned long long>(fs.f_bavail) * fs.f_bsize >= memory_tmpdir_room &&
-           ::access(memory_tmpdir, W_OK | X_OK) == 0;
-}
-
-// TMPDIR as the user left it, when the launcher changed it for itself.
-struct UserTmpdir {
-    bool changed = false;
-    std::optional<std::string> value; // unset when empty
-};
-
-// Puts the test bed in memory unless TMPDIR says where. Call before GLib
-// first asks for the temporary directory: it keeps the first answer.
-UserTmpdir place_test_bed()
-{
-    UserTmpdir user;
-    const char *tmpdir = std::getenv("TMPDIR");
-    if (tmpdir != nullptr)
-        user.value = tmpdir;
-    if ((tmpdir != nullptr && *tmpdir != '\0') || !usable_memory_tmpdir())
-        return user;
-    user.changed = ::setenv("TMPDIR", memory_tmpdir, 1) == 0;
-    return user;
-}
-
 // The command's environment: the launcher's, with both preload libraries in
 // front of LD_PRELOAD and TMPDIR as the user left it.
 std::vector<std::string> command_environment(const std::string &preload_path,
-                                             const UserTmpdir &tmpdir)
+                                             const vexa::sim::TestBedPlace &place)
 {
     std::string preload = umockdev_preload;
     if (!preload_path.empty())
@@ -97,13 +61,13 @@ std::vector<std::string> command_environment(const std::string &preload_path,
     std::vector<std::string> env;
     for (char **e = environ; *e != nullptr; ++e) {
         std::string_view v(*e);
-        if (v.starts_with("LD_PRELOAD=") || (tmpdir.changed && v.starts_with("TMPDIR=")))
+        if (v.starts_with("LD_PRELOAD=") || (place.tmpdir_changed() && v.starts_with("TMPDIR=")))
             continue;
         env.emplace_back(v);
     }
     env.push_back("LD_PRELOAD=" + preload);
-    if (tmpdir.changed && tmpdir.value)
-        env.push_back("TMPDIR=" + *tmpdir.value);
+    if (place.tmpdir_changed() && place.user_tmpdir())
+        env.push_back("TMPDIR=" + *place.user_tmpdir());
     return env;
 }
 
@@ -146,7 +110,6 @@ std::string sim_preload_path()
 
 int main(int argc, char **argv)
 {
-    const UserTmpdir user_tmpdir = place_test_bed();
     const vexa::host::SplitArguments split = vexa::host::split_at_separator(argc, argv);
     CLI::App app{"Runs COMMAND against a simulated switch: I2C buses behind /dev/i2c-N, the "
                  "sysfs trees the drivers read, a log of every bus transaction and faults set "
@@ -223,6 +186,8 @@ int main(int argc, char **argv)
         }
     }
 
+    vexa::sim::TestBedPlace place;
+    place.choose();
     std::unique_ptr<vexa::sim::Chassis> chassis;
     try {
         vexa::sim::Chassis::set_require_preload(false);
@@ -238,6 +203,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "chassis-sim: %s\n", e.what());
         if (log)
             std::fclose(log);
+        chassis.reset();
+        place.release();
         return 2;
     }
     // A long session must not grow without bound: the file has every transaction.
@@ -250,10 +217,11 @@ int main(int argc, char **argv)
         });
 
     std::fflush(nullptr);
-    const pid_t child = start_command(split.rest, command_environment(preload_path, user_tmpdir));
+    const pid_t child = start_command(split.rest, command_environment(preload_path, place));
     if (child < 0) {
         chassis->set_transaction_sink(nullptr);
         chassis.reset();
+        place.release();
         if (log)
             std::fclose(log);
         return 127;
@@ -282,5 +250,6 @@ int main(int argc, char **argv)
     else if (WIFSIGNALED(status))
         code = 128 + WTERMSIG(status);
     // The run is over: the test bed's files go, the rest with the process.
-    vexa::sim::Chassis::exit_now(std::move(chassis), code);
+    vexa::sim::Chassis::exit_now(std::move(chassis), code,
+                                 [&place](const std::string &root) { place.remove(root); });
 }

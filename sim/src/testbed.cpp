@@ -155,15 +155,20 @@ void Chassis::set_serve_umockdev(bool on)
     serve_umockdev = on;
 }
 
-void Chassis::exit_now(std::unique_ptr<Chassis> chassis, int status)
+void Chassis::exit_now(std::unique_ptr<Chassis> chassis, int status,
+                       const std::function<void(const std::string &)> &remove)
 {
     std::fflush(nullptr);
     if (chassis) {
         // Held to the end: no thread of the chassis answers a request or a
         // store, writing files, while they go.
         std::lock_guard lock(sim_lock());
-        std::error_code ec;
-        std::filesystem::remove_all(chassis->impl_->root, ec);
+        if (remove) {
+            remove(chassis->impl_->root);
+        } else {
+            std::error_code ec;
+            std::filesystem::remove_all(chassis->impl_->root, ec);
+        }
         (void)chassis.release();
         std::_Exit(status);
     }

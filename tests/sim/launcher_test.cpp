@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -264,52 +262,85 @@ TEST_P(Launcher, SwitchTemperatureInTheChildsNamespace)
     EXPECT_EQ(r.out, "51000\n");
 }
 
-// The test bed lies in memory (/dev/shm) unless TMPDIR names a place; the
-// command sees TMPDIR as the user left it.
+// The test bed lies in memory unless TMPDIR names a place, never under
+// /dev (umockdev's preload takes paths there for its device nodes); the
+// command sees TMPDIR as the user left it; nothing of the test bed is left
+// once the launcher has ended.
 TEST(LauncherTestBed, InMemoryUnlessTmpdirNamesAPlace)
 {
-    const std::string show = std::string(" --model bare -- /bin/sh -c ") +
-                             quote("echo \"${TMPDIR-unset} $UMOCKDEV_DIR\"");
+    // TMPDIR as the command sees it, the test bed, its file system.
+    const std::string show =
+        std::string(" --model bare -- /bin/sh -c ") +
+        quote("echo \"${TMPDIR-unset} $UMOCKDEV_DIR $(stat -f -c %T $UMOCKDEV_DIR)\"");
+    struct Seen {
+        std::string tmpdir, bed, fs;
+    };
     auto run = [](const std::string &cmd) {
-        std::string out;
+        Seen seen;
         if (FILE *p = ::popen(cmd.c_str(), "r")) {
             char buf[512];
+            std::string out;
             while (std::fgets(buf, sizeof buf, p))
                 out += buf;
             ::pclose(p);
+            std::istringstream in(out);
+            in >> seen.tmpdir >> seen.bed >> seen.fs;
+            if (out.rfind(' ', 0) == 0) { // TMPDIR set but empty
+                seen.fs = seen.bed;
+                seen.bed = seen.tmpdir;
+                seen.tmpdir.clear();
+            }
         }
-        return out;
+        return seen;
     };
-    // The test bed the command saw is gone once the launcher has ended.
-    auto gone = [](const std::string &out) {
-        std::string bed = out.substr(out.find(' ') + 1);
-        bed = bed.substr(0, bed.find('\n'));
+    auto exists = [](const std::string &path) {
         struct stat st {
         };
-        return !bed.empty() && ::stat(bed.c_str(), &st) != 0 && errno == ENOENT;
+        return ::stat(path.c_str(), &st) == 0;
     };
+    auto parent = [](const std::string &path) { return path.substr(0, path.rfind('/')); };
+
     char dir[] = "/tmp/sim-tmpdir-XXXXXX";
     ASSERT_NE(::mkdtemp(dir), nullptr);
-    std::string out = run("TMPDIR=" + std::string(dir) + " " CHASSIS_SIM + show);
-    EXPECT_EQ(out.rfind(std::string(dir) + " " + dir + "/umockdev.", 0), 0u) << out;
-    EXPECT_TRUE(gone(out)) << out;
-    // Set but empty is unset to GLib, and stays empty for the command.
-    out = run("TMPDIR= " CHASSIS_SIM + show);
-    EXPECT_EQ(out.rfind(" /", 0), 0u) << out;
-    out = run("env -u TMPDIR " CHASSIS_SIM + show);
-    EXPECT_TRUE(gone(out)) << out;
-    struct statfs fs {
-    };
-    if (::statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC &&
-        ::access("/dev/shm", W_OK) == 0)
-        EXPECT_EQ(out.rfind("unset /dev/shm/umockdev.", 0), 0u) << out;
-    else
-        EXPECT_EQ(out.rfind("unset /tmp/umockdev.", 0), 0u) << out;
+    Seen seen = run("TMPDIR=" + std::string(dir) + " " CHASSIS_SIM + show);
+    EXPECT_EQ(seen.tmpdir, dir);
+    EXPECT_EQ(seen.bed.rfind(std::string(dir) + "/umockdev.", 0), 0u) << seen.bed;
+    EXPECT_FALSE(exists(seen.bed));
+
+    // Unset, or set but empty (which is unset to GLib, and stays empty for
+    // the command).
+    for (const char *env : {"env -u TMPDIR ", "TMPDIR= "}) {
+        SCOPED_TRACE(env);
+        seen = run(env + std::string(CHASSIS_SIM) + show);
+        EXPECT_EQ(seen.tmpdir, std::string(env) == "TMPDIR= " ? "" : "unset");
+        EXPECT_NE(seen.bed.rfind("/dev/", 0), 0u) << seen.bed;
+        if (::geteuid() == 0) {
+            // The launcher's own file system in memory, gone with it.
+            EXPECT_EQ(seen.fs, "tmpfs");
+            EXPECT_EQ(seen.bed.rfind("/tmp/vexa-sim.", 0), 0u) << seen.bed;
+            EXPECT_FALSE(exists(parent(seen.bed))) << seen.bed;
+        }
+        EXPECT_FALSE(exists(seen.bed)) << seen.bed;
+    }
+
+    // Without root (and without XDG_RUNTIME_DIR) it is GLib's default place.
+    if (::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) == 0) {
+        seen = run("setpriv --reuid=65534 --regid=65534 --clear-groups env -u TMPDIR -u "
+                   "XDG_RUNTIME_DIR " CHASSIS_SIM +
+                   show);
+        EXPECT_EQ(seen.bed.rfind("/tmp/umockdev.", 0), 0u) << seen.bed;
+        EXPECT_FALSE(exists(seen.bed)) << seen.bed;
+    }
+
     // Also when the command is killed, on a chassis with every part.
-    out = run(CHASSIS_SIM " --model a -- /bin/sh -c " +
-              quote("echo \"x $UMOCKDEV_DIR\"; " I2C_TOOLS_DIR
-                    "/i2cget -y 2 0x32 0x01 >/dev/null; kill -KILL $$"));
-    EXPECT_TRUE(gone(out)) << out;
+    seen = run(CHASSIS_SIM " --model a -- /bin/sh -c " +
+               quote("echo \"x $UMOCKDEV_DIR x\"; " I2C_TOOLS_DIR
+                     "/i2cget -y 2 0x32 0x01 >/dev/null; kill -KILL $$"));
+    EXPECT_FALSE(seen.bed.empty());
+    EXPECT_FALSE(exists(seen.bed)) << seen.bed;
+    if (::geteuid() == 0) {
+        EXPECT_FALSE(exists(parent(seen.bed))) << seen.bed;
+    }
     ::rmdir(dir);
 }
 

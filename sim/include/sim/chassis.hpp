@@ -61,14 +61,16 @@ class Chassis
     // chassis-sim builds the test bed outside the preload and runs its child
     // under it; everything else must run under umockdev-wrapper (the default).
     static void set_require_preload(bool on);
-    // Ends the process with `status` once the chassis's test bed has been
-    // removed; everything else of the chassis goes with the process (its
-    // threads, GLib's state, the switch temperature's mount namespace), and
-    // so do atexit handlers and static destructors: standard streams are
-    // flushed, nothing more. For a launcher whose command has ended, where
-    // taking the chassis apart piece by piece would cost more than many a
-    // command's whole run. Null: only flushes and ends.
-    [[noreturn]] static void exit_now(std::unique_ptr<Chassis> chassis, int status);
+    // Ends the process with `status` once the chassis's test bed (root())
+    // has been removed, by `remove` when given, else file by file;
+    // everything else of the chassis goes with the process (its threads,
+    // GLib's state, the switch temperature's mount namespace), and so do
+    // atexit handlers and static destructors: standard streams are flushed,
+    // nothing more. For a launcher whose command has ended, where taking the
+    // chassis apart piece by piece would cost more than many a command's
+    // whole run. Null chassis: flushes and ends.
+    [[noreturn]] static void exit_now(std::unique_ptr<Chassis> chassis, int status,
+                                      const std::function<void(const std::string &)> &remove = {});
 
     ~Chassis();
     Chassis(const Chassis &) = delete;
