@@ -6,9 +6,11 @@
 // 300 such transactions on each model, a 256-byte EEPROM in 32-byte block
 // reads, and 300 CPLD reads through the model-A driver library.
 //
-// Programs under chassis-sim (transport "relay" or "umockdev"): i2cget,
-// i2cdump of the system EEPROM, the factory EEPROM test and vexa-platform,
-// each a whole run of the launcher, with "true" for the launcher's own cost.
+// Programs under chassis-sim: i2cget, i2cdump of the system EEPROM, the
+// factory EEPROM test and vexa-platform, each a whole run of the launcher,
+// with "true" for the launcher's own cost; on the relay, on umockdev's
+// transport and, when VEXA_BENCH_BASELINE_CHASSIS_SIM names it, under the
+// launcher as it was before either (bench/sim/build-baseline.sh), in turns.
 //
 // The chassis itself: how long building one takes, and the CPU an idle one
 // uses.
@@ -31,6 +33,7 @@ extern "C" {
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -254,34 +257,95 @@ double run_launcher(const std::vector<std::string> &args, const std::vector<std:
            static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
 }
 
+// The launcher of the same programs as it was before the in-process
+// transport and the relay, when VEXA_BENCH_BASELINE_CHASSIS_SIM names it
+// (bench/sim/build-baseline.sh builds it): the figures of "before".
+const char *baseline_launcher()
+{
+    const char *path = std::getenv("VEXA_BENCH_BASELINE_CHASSIS_SIM");
+    return path != nullptr && *path != '\0' && ::access(path, X_OK) == 0 ? path : nullptr;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One program under every launcher in turns, each iteration one run of
+// each, so that the machine's load meets them alike: the median wall time
+// of each (ms) and the ratios to the relay's.
 void ChassisSimProgram(benchmark::State &state)
 {
     const Program &p = programs[state.range(0)];
-    const char *transport = state.range(1) == 0 ? "relay" : "umockdev";
-    std::vector<std::string> args = {CHASSIS_SIM, "--transport", transport, "--model", p.model};
+    struct Launcher {
+        const char *name;
+        std::vector<std::string> args;
+        std::vector<double> wall_ms, cpu_ms;
+    };
+    std::vector<Launcher> launchers = {
+        {"relay", {CHASSIS_SIM, "--transport", "relay"}, {}, {}},
+        {"umockdev", {CHASSIS_SIM, "--transport", "umockdev"}, {}, {}},
+    };
+    if (const char *before = baseline_launcher())
+        launchers.push_back({"before", {before}, {}, {}});
+    const std::vector<std::string> env = clean_environment();
+    for (auto _ : state) {
+        for (Launcher &l : launchers) {
+            std::vector<std::string> args = l.args;
+            args.insert(args.end(), {"--model", p.model});
+            args.insert(args.end(), p.scenario_and_command.begin(), p.scenario_and_command.end());
+            const auto t0 = std::chrono::steady_clock::now();
+            const double cpu = run_launcher(args, env);
+            const auto t1 = std::chrono::steady_clock::now();
+            if (cpu < 0) {
+                state.SkipWithError((std::string("the program failed under ") + l.name).c_str());
+                return;
+            }
+            l.wall_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            l.cpu_ms.push_back(cpu * 1e3);
+        }
+    }
+    const double relay = median(launchers[0].wall_ms);
+    for (const Launcher &l : launchers) {
+        const std::string name = l.name;
+        state.counters[name + "_ms"] = median(l.wall_ms);
+        state.counters[name + "_cpu_ms"] = median(l.cpu_ms);
+        if (name != "relay" && relay > 0)
+            state.counters[name + "/relay"] = median(l.wall_ms) / relay;
+    }
+    state.SetLabel(p.name);
+}
+BENCHMARK(ChassisSimProgram)
+    ->DenseRange(0, 4)
+    ->Iterations(15)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The CPU an idle launcher uses: the launcher's own, over a command that
+// sleeps a second.
+void IdleLauncher(benchmark::State &state)
+{
+    const Program &p = programs[5];
+    std::vector<std::string> args = {CHASSIS_SIM, "--model", p.model};
     args.insert(args.end(), p.scenario_and_command.begin(), p.scenario_and_command.end());
-    std::vector<std::string> env = clean_environment();
+    const std::vector<std::string> env = clean_environment();
     double cpu = 0;
     for (auto _ : state) {
-        double c = run_launcher(args, env);
+        const double c = run_launcher(args, env);
         if (c < 0) {
             state.SkipWithError("the program failed under chassis-sim");
-            break;
+            return;
         }
         cpu += c;
     }
     state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
-    state.SetLabel(std::string(p.name) + ", " + transport);
+    state.SetLabel(p.name);
 }
-BENCHMARK(ChassisSimProgram)
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(ChassisSimProgram)
-    ->Args({5, 0})
-    ->Iterations(2)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleLauncher)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #ifndef VEXA_SIM_RELAY_SPIN_H
 #define VEXA_SIM_RELAY_SPIN_H
 
+#include <poll.h>
 #include <sched.h>
 #include <stdbool.h>
 #include <stdint.h>
@@ -44,6 +45,16 @@ static inline uint32_t relay_spin_budget(struct relay_spin *s)
         return 0;
     s->waits = 0;
     return RELAY_SPIN_MIN_NS;
+}
+
+/* Whether the descriptor has something to read (or has ended), without
+ * waiting. Looking asks this, not recv(): a socket's poll reads its queue
+ * without the lock that a receive takes, which the other end's send needs
+ * (a receive tried over and over kept the sender spinning for the lock). */
+static inline bool relay_spin_ready(int fd)
+{
+    struct pollfd p = {fd, POLLIN, 0};
+    return poll(&p, 1, 0) != 0;
 }
 
 /* What a look of `looked` ns brought. */

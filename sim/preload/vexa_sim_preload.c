@@ -207,6 +207,8 @@ static bool move_all(int fd, char *p, size_t size, bool out)
         const uint64_t until = now_ns() + look;
         bool found = false;
         while (look > 0 && now_ns() < until) {
+            if (!relay_spin_ready(fd))
+                continue;
             ssize_t n = recv(fd, p, size, MSG_DONTWAIT);
             if (n > 0) {
                 p += n;

@@ -233,6 +233,8 @@ struct RelayServer {
         const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(look);
         bool found = false;
         while (look > 0 && std::chrono::steady_clock::now() < until) {
+            if (!relay_spin_ready(fd))
+                continue;
             ssize_t n = ::recv(fd, &length, sizeof length, MSG_DONTWAIT | MSG_PEEK);
             if (n == static_cast<ssize_t>(sizeof length)) {
                 found = true;
