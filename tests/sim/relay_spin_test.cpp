@@ -7,6 +7,9 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <thread>
 
 namespace
@@ -68,6 +71,24 @@ TEST(RelaySpin, OnOneProcessorNeverLooks)
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
     EXPECT_EQ(relay_spin_budget(&on_more), CPU_COUNT(&all) > 1 ? 200 * us : 0u);
+}
+
+// The look's question: something to read, or the other end gone, without
+// taking anything off the socket.
+TEST(RelaySpin, ReadyWhenThereIsSomethingToReadOrThePeerHasGone)
+{
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    EXPECT_FALSE(relay_spin_ready(ends[0]));
+    ASSERT_EQ(::write(ends[1], "x", 1), 1);
+    EXPECT_TRUE(relay_spin_ready(ends[0]));
+    EXPECT_TRUE(relay_spin_ready(ends[0])); // still there
+    char c = 0;
+    ASSERT_EQ(::read(ends[0], &c, 1), 1);
+    EXPECT_FALSE(relay_spin_ready(ends[0]));
+    ::close(ends[1]);
+    EXPECT_TRUE(relay_spin_ready(ends[0]));
+    ::close(ends[0]);
 }
 
 } // namespace
