@@ -713,7 +713,50 @@ static void after_fork_in_child(void)
     pthread_mutex_init(&table_lock, NULL);
 }
 
+/* ---- the start of a program chassis-sim runs */
+
+/* Waits for the launcher to hand over the test bed (see
+ * VEXA_SIM_START_ENV); only the variables that name it are taken. */
+static void wait_for_launcher(void)
+{
+    const char *number = getenv(VEXA_SIM_START_ENV);
+    if (number == NULL)
+        return;
+    char *end = NULL;
+    errno = 0;
+    const long fd = strtol(number, &end, 10);
+    const bool valid = *number != '\0' && *end == '\0' && errno == 0 && fd >= 0 && fd <= INT_MAX;
+    unsetenv(VEXA_SIM_START_ENV); /* the program's own children are not held */
+    if (!valid)
+        return;
+    static char message[16384];
+    size_t used = 0;
+    for (;;) {
+        ssize_t n = next_read()((int)fd, message + used, sizeof message - 1 - used);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        used += (size_t)n;
+        if (used == sizeof message - 1)
+            break;
+    }
+    next_close()((int)fd);
+    if (used == 0)
+        _exit(127);
+    message[used] = '\0';
+    for (char *entry = message; entry < message + used; entry += strlen(entry) + 1) {
+        char *equals = strchr(entry, '=');
+        if (equals == NULL)
+            continue;
+        *equals = '\0';
+        if (strcmp(entry, VEXA_SIM_ROOT_ENV) == 0 || strcmp(entry, VEXA_SIM_RELAY_ENV) == 0)
+            setenv(entry, equals + 1, 1);
+    }
+}
+
 __attribute__((constructor)) static void preload_init(void)
 {
     pthread_atfork(NULL, NULL, after_fork_in_child);
+    wait_for_launcher();
 }

@@ -54,6 +54,12 @@ void vexa_sim_preload_install(const struct vexa_sim_hooks *hooks);
 /* Relay transport: chassis-sim sets these for the programs it runs. */
 #define VEXA_SIM_RELAY_ENV "VEXA_SIM_RELAY" /* the launcher's socket */
 #define VEXA_SIM_ROOT_ENV "UMOCKDEV_DIR"    /* the test bed (umockdev's own variable) */
+/* chassis-sim starts its command before the chassis is built: the library
+ * holds the program before its main() on the descriptor this names until
+ * the launcher sends the variables above ("NAME=value", each ended by a
+ * NUL) and closes its end; a program that gets nothing ends with status
+ * 127 (the launcher could not build the chassis). */
+#define VEXA_SIM_START_ENV "VEXA_SIM_START_FD"
 
 #ifdef __cplusplus
 }

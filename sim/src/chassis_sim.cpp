@@ -17,9 +17,9 @@
 #include "sim/scenario.hpp"
 
 #include "cli.hpp"
+#include "command.hpp"
 #include "test_bed_place.hpp"
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +33,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <ctime>
 
 namespace
 {
@@ -69,28 +70,6 @@ std::vector<std::string> command_environment(const std::string &preload_path,
     if (place.tmpdir_changed() && place.user_tmpdir())
         env.push_back("TMPDIR=" + *place.user_tmpdir());
     return env;
-}
-
-// Starts the command; its process id, or -1 with the reason on stderr.
-pid_t start_command(const std::vector<std::string> &args, const std::vector<std::string> &env)
-{
-    std::vector<char *> argv, envp;
-    for (const std::string &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string &e : env)
-        envp.push_back(const_cast<char *>(e.c_str()));
-    envp.push_back(nullptr);
-    // posix_spawn starts the command without copying the launcher's memory
-    // map, which a fork of a process with running threads pays for in page
-    // faults and TLB flushes on every processor.
-    pid_t pid = -1;
-    const int rc = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data());
-    if (rc != 0) {
-        std::fprintf(stderr, "chassis-sim: cannot run '%s': %s\n", argv[0], std::strerror(rc));
-        return -1;
-    }
-    return pid;
 }
 
 // The simulator's preload library lies beside the launcher.
@@ -188,7 +167,19 @@ int main(int argc, char **argv)
 
     vexa::sim::TestBedPlace place;
     place.choose();
+    // The namespace of the switch temperature's file is the command's too:
+    // it must be there before the command starts.
+    (void)vexa::sim::Chassis::switch_temperature_available();
+    // On the relay the command starts now and waits for the chassis.
+    vexa::sim::Command command;
+    const bool held = transport == "relay";
+    bool started = false;
+    if (held) {
+        std::fflush(nullptr);
+        started = command.start(split.rest, command_environment(preload_path, place), true);
+    }
     std::unique_ptr<vexa::sim::Chassis> chassis;
+    std::string relay;
     try {
         vexa::sim::Chassis::set_require_preload(false);
         vexa::sim::Chassis::set_serve_umockdev(transport == "umockdev");
@@ -197,9 +188,10 @@ int main(int argc, char **argv)
             vexa::sim::apply_dump(*chassis, *dump);
         if (!scenario.empty())
             vexa::sim::apply_scenario_file(*chassis, scenario);
-        if (transport == "relay")
-            setenv("VEXA_SIM_RELAY", chassis->serve_relay().c_str(), 1);
+        if (held)
+            relay = chassis->serve_relay();
     } catch (const std::exception &e) {
+        command.abandon();
         std::fprintf(stderr, "chassis-sim: %s\n", e.what());
         if (log)
             std::fclose(log);
@@ -216,9 +208,14 @@ int main(int argc, char **argv)
             std::fflush(log);
         });
 
-    std::fflush(nullptr);
-    const pid_t child = start_command(split.rest, command_environment(preload_path, place));
-    if (child < 0) {
+    if (held) {
+        command.release({{"UMOCKDEV_DIR", chassis->root()}, {"VEXA_SIM_RELAY", relay}});
+    } else {
+        std::fflush(nullptr);
+        started = command.start(split.rest, command_environment(preload_path, place), false);
+    }
+    if (!started) {
+        std::fprintf(stderr, "chassis-sim: %s\n", command.error().c_str());
         chassis->set_transaction_sink(nullptr);
         chassis.reset();
         place.release();
@@ -226,6 +223,7 @@ int main(int argc, char **argv)
             std::fclose(log);
         return 127;
     }
+    const pid_t child = command.pid();
     // The child gets the terminal's signals itself; a termination request to
     // the launcher is passed on to it. The launcher waits for it either way.
     std::signal(SIGINT, SIG_IGN);

@@ -344,6 +344,59 @@ TEST(LauncherTestBed, InMemoryUnlessTmpdirNamesAPlace)
     ::rmdir(dir);
 }
 
+// On the relay the command starts while the chassis is built and waits,
+// before its main(), for the launcher to hand it the test bed: it starts
+// with the test bed's variables and without the descriptor it waited on.
+TEST(LauncherRelay, HeldCommandStartsWithTheTestBedAndNothingMore)
+{
+    Outcome r = sim("a",
+                    "echo \"${VEXA_SIM_START_FD-none} $VEXA_SIM_RELAY\"; echo \"$UMOCKDEV_DIR\"; "
+                    "for f in /proc/$$/fd/*; do readlink $f; done | grep -c socket; "
+                    "i2cget -y 2 0x32 0x01",
+                    "", "relay");
+    std::istringstream out(r.out);
+    std::string start, relay, bed, sockets, cpld;
+    out >> start >> relay >> bed >> sockets >> cpld;
+    EXPECT_EQ(start, "none") << r.out;
+    EXPECT_FALSE(bed.empty());
+    EXPECT_EQ(relay, bed + "/vexa-sim-relay.sock");
+    EXPECT_EQ(sockets, "0") << r.out;
+    EXPECT_EQ(cpld.rfind("0x", 0), 0u) << r.out;
+}
+
+// The hold itself, in the preload library: only the test bed's variables
+// are taken from the launcher's message, and a program that gets no
+// message (the chassis could not be built) ends before its main().
+TEST(LauncherRelay, HoldTakesOnlyTheTestBedsVariables)
+{
+    TempFile message;
+    {
+        std::ofstream m(message.path(), std::ios::binary);
+        const char text[] =
+            "UMOCKDEV_DIR=/bed\0LD_PRELOAD=/evil.so\0no-equals\0VEXA_SIM_RELAY=/bed/s\0";
+        m.write(text, sizeof text - 1);
+    }
+    auto run = [](const std::string &cmd) {
+        std::string out;
+        FILE *p = ::popen(cmd.c_str(), "r");
+        char buf[256];
+        while (p && std::fgets(buf, sizeof buf, p))
+            out += buf;
+        int st = p ? ::pclose(p) : -1;
+        return std::make_pair(WIFEXITED(st) ? WEXITSTATUS(st) : -1, out);
+    };
+    auto [status, out] =
+        run("VEXA_SIM_START_FD=3 LD_PRELOAD=" SIM_PRELOAD " /bin/sh -c " +
+            quote("echo \"$UMOCKDEV_DIR $VEXA_SIM_RELAY ${VEXA_SIM_START_FD-none} $LD_PRELOAD\"") +
+            " 3<" + message.path());
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "/bed /bed/s none " SIM_PRELOAD "\n");
+    std::tie(status, out) =
+        run("VEXA_SIM_START_FD=3 LD_PRELOAD=" SIM_PRELOAD " /bin/echo ran 3</dev/null");
+    EXPECT_EQ(status, 127);
+    EXPECT_EQ(out, "");
+}
+
 // A store by a program on the relay has been answered when its close()
 // returns, as a kernel driver's store method has: the exported GPIO's
 // directory is there and the fan's speed follows its new target at once.
