@@ -165,11 +165,12 @@ int main(int argc, char **argv)
         }
     }
 
-    vexa::sim::TestBedPlace place;
-    place.choose();
     // The namespace of the switch temperature's file is the command's too:
-    // it must be there before the command starts.
-    (void)vexa::sim::Chassis::switch_temperature_available();
+    // it must be there before the command starts. The test bed's place is
+    // in it (as root).
+    const bool private_namespace = vexa::sim::Chassis::switch_temperature_available();
+    vexa::sim::TestBedPlace place;
+    place.choose(private_namespace);
     // On the relay the command starts now and waits for the chassis.
     vexa::sim::Command command;
     const bool held = transport == "relay";
@@ -196,7 +197,6 @@ int main(int argc, char **argv)
         if (log)
             std::fclose(log);
         chassis.reset();
-        place.release();
         return 2;
     }
     // A long session must not grow without bound: the file has every transaction.
@@ -218,7 +218,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "chassis-sim: %s\n", command.error().c_str());
         chassis->set_transaction_sink(nullptr);
         chassis.reset();
-        place.release();
         if (log)
             std::fclose(log);
         return 127;

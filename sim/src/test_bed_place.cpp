@@ -4,10 +4,11 @@
 #include <linux/magic.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -18,6 +19,9 @@ namespace vexa::sim
 namespace
 {
 
+// Root's alone: nobody else can put a link or a file of theirs there.
+constexpr const char *own_tmpfs_dir = "/run/vexa-sim";
+
 bool in_memory(const char *dir)
 {
     struct statfs fs {
@@ -26,62 +30,51 @@ bool in_memory(const char *dir)
            ::access(dir, W_OK | X_OK) == 0 && !std::string_view(dir).starts_with("/dev/");
 }
 
-// A tmpfs of the launcher's own on a new directory in /tmp, in a mount
-// namespace of its own (root only): the directory, or empty.
-std::string private_tmpfs()
+// A tmpfs of the launcher's own on /run/vexa-sim, in a mount namespace of its
+// own (root only).
+bool mount_own_tmpfs(bool private_namespace)
 {
     if (::geteuid() != 0)
-        return {};
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return {};
-    char dir[] = P_tmpdir "/vexa-sim.XXXXXX";
-    if (::mkdtemp(dir) == nullptr)
-        return {};
-    if (::mount("tmpfs", dir, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700") != 0) {
-        ::rmdir(dir);
-        return {};
-    }
-    return dir;
+        return false;
+    if ((::mkdir("/run", 0755) != 0 && errno != EEXIST) ||
+        (::mkdir(own_tmpfs_dir, 0700) != 0 && errno != EEXIST))
+        return false;
+    struct stat st {
+    };
+    if (::lstat(own_tmpfs_dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != 0)
+        return false;
+    if (!private_namespace && (::unshare(CLONE_NEWNS) != 0 ||
+                               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0))
+        return false;
+    return ::mount("tmpfs", own_tmpfs_dir, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700") == 0;
 }
 
 } // namespace
 
-void TestBedPlace::choose()
+void TestBedPlace::choose(bool private_namespace)
 {
     const char *tmpdir = std::getenv("TMPDIR");
     if (tmpdir != nullptr)
         user_tmpdir_ = tmpdir;
     if (tmpdir != nullptr && *tmpdir != '\0')
         return;
-    mount_ = private_tmpfs();
-    if (!mount_.empty())
-        directory_ = mount_;
+    std::string directory;
+    own_tmpfs_ = mount_own_tmpfs(private_namespace);
+    if (own_tmpfs_)
+        directory = own_tmpfs_dir;
     else if (const char *runtime = std::getenv("XDG_RUNTIME_DIR"); in_memory(runtime))
-        directory_ = runtime;
+        directory = runtime;
     else
         return;
-    changed_ = ::setenv("TMPDIR", directory_.c_str(), 1) == 0;
+    changed_ = ::setenv("TMPDIR", directory.c_str(), 1) == 0;
 }
 
-void TestBedPlace::remove(const std::string &root)
+void TestBedPlace::remove(const std::string &root) const
 {
-    if (mount_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    release();
-}
-
-void TestBedPlace::release()
-{
-    if (mount_.empty())
+    if (own_tmpfs_)
         return;
-    // Detached at once; its files go when the command's last descriptor on
-    // them does.
-    if (::umount2(mount_.c_str(), MNT_DETACH) == 0)
-        ::rmdir(mount_.c_str());
-    mount_.clear();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }
 
 } // namespace vexa::sim

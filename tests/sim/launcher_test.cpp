@@ -298,7 +298,6 @@ TEST(LauncherTestBed, InMemoryUnlessTmpdirNamesAPlace)
         };
         return ::stat(path.c_str(), &st) == 0;
     };
-    auto parent = [](const std::string &path) { return path.substr(0, path.rfind('/')); };
 
     char dir[] = "/tmp/sim-tmpdir-XXXXXX";
     ASSERT_NE(::mkdtemp(dir), nullptr);
@@ -317,8 +316,7 @@ TEST(LauncherTestBed, InMemoryUnlessTmpdirNamesAPlace)
         if (::geteuid() == 0) {
             // The launcher's own file system in memory, gone with it.
             EXPECT_EQ(seen.fs, "tmpfs");
-            EXPECT_EQ(seen.bed.rfind("/tmp/vexa-sim.", 0), 0u) << seen.bed;
-            EXPECT_FALSE(exists(parent(seen.bed))) << seen.bed;
+            EXPECT_EQ(seen.bed.rfind("/run/vexa-sim/umockdev.", 0), 0u) << seen.bed;
         }
         EXPECT_FALSE(exists(seen.bed)) << seen.bed;
     }
@@ -338,9 +336,6 @@ TEST(LauncherTestBed, InMemoryUnlessTmpdirNamesAPlace)
                      "/i2cget -y 2 0x32 0x01 >/dev/null; kill -KILL $$"));
     EXPECT_FALSE(seen.bed.empty());
     EXPECT_FALSE(exists(seen.bed)) << seen.bed;
-    if (::geteuid() == 0) {
-        EXPECT_FALSE(exists(parent(seen.bed))) << seen.bed;
-    }
     ::rmdir(dir);
 }
 
