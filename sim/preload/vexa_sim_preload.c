@@ -735,6 +735,8 @@ static void wait_for_launcher(void)
         ssize_t n = next_read()((int)fd, message + used, sizeof message - 1 - used);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && errno == EBADF && used == 0)
+            return; /* no such descriptor: not started by a launcher */
         if (n <= 0)
             break;
         used += (size_t)n;

@@ -58,7 +58,8 @@ void vexa_sim_preload_install(const struct vexa_sim_hooks *hooks);
  * holds the program before its main() on the descriptor this names until
  * the launcher sends the variables above ("NAME=value", each ended by a
  * NUL) and closes its end; a program that gets nothing ends with status
- * 127 (the launcher could not build the chassis). */
+ * 127 (the launcher could not build the chassis). A number that is no open
+ * descriptor holds nothing. */
 #define VEXA_SIM_START_ENV "VEXA_SIM_START_FD"
 
 #ifdef __cplusplus

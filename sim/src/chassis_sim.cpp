@@ -170,7 +170,12 @@ int main(int argc, char **argv)
     // in it (as root).
     const bool private_namespace = vexa::sim::Chassis::switch_temperature_available();
     vexa::sim::TestBedPlace place;
-    place.choose(private_namespace);
+    if (const std::string error = place.choose(private_namespace); !error.empty()) {
+        std::fprintf(stderr, "chassis-sim: %s\n", error.c_str());
+        if (log)
+            std::fclose(log);
+        return 2;
+    }
     // On the relay the command starts now and waits for the chassis.
     vexa::sim::Command command;
     const bool held = transport == "relay";

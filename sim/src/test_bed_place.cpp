@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -51,13 +52,21 @@ bool mount_own_tmpfs(bool private_namespace)
 
 } // namespace
 
-void TestBedPlace::choose(bool private_namespace)
+std::string TestBedPlace::choose(bool private_namespace)
 {
     const char *tmpdir = std::getenv("TMPDIR");
     if (tmpdir != nullptr)
         user_tmpdir_ = tmpdir;
-    if (tmpdir != nullptr && *tmpdir != '\0')
-        return;
+    if (tmpdir != nullptr && *tmpdir != '\0') {
+        // umockdev ends the process when it cannot make its directory there:
+        // try first, for a message that says why.
+        std::string probe = std::string(tmpdir) + "/vexa-sim-probe.XXXXXX";
+        if (::mkdtemp(probe.data()) == nullptr)
+            return std::string("the test bed cannot go in TMPDIR '") + tmpdir +
+                   "': " + std::strerror(errno);
+        ::rmdir(probe.c_str());
+        return {};
+    }
     std::string directory;
     own_tmpfs_ = mount_own_tmpfs(private_namespace);
     if (own_tmpfs_)
@@ -65,8 +74,9 @@ void TestBedPlace::choose(bool private_namespace)
     else if (const char *runtime = std::getenv("XDG_RUNTIME_DIR"); in_memory(runtime))
         directory = runtime;
     else
-        return;
+        return {};
     changed_ = ::setenv("TMPDIR", directory.c_str(), 1) == 0;
+    return {};
 }
 
 void TestBedPlace::remove(const std::string &root) const

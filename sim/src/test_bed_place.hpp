@@ -27,8 +27,9 @@ class TestBedPlace
     // Sets TMPDIR for this process. Call before GLib first asks for the
     // temporary directory (it keeps its first answer) and before threads
     // start. `private_namespace`: the process has a mount namespace of its
-    // own already (the switch temperature's).
-    void choose(bool private_namespace);
+    // own already (the switch temperature's). An error when TMPDIR names no
+    // directory the launcher can write, else empty.
+    std::string choose(bool private_namespace);
     // Whether the launcher changed TMPDIR, and what the user had (nullopt:
     // unset): the command's environment has the user's.
     bool tmpdir_changed() const { return changed_; }

@@ -321,6 +321,25 @@ TEST(LauncherTestBed, InMemoryUnlessTmpdirNamesAPlace)
         EXPECT_FALSE(exists(seen.bed)) << seen.bed;
     }
 
+    // A TMPDIR the test bed cannot go in is an error before the command runs.
+    for (const char *bad : {"/nonexistent", "/etc/passwd", "/proc"}) {
+        SCOPED_TRACE(bad);
+        std::string out;
+        FILE *p = ::popen(
+            ("TMPDIR=" + std::string(bad) + " " CHASSIS_SIM " --model a -- /bin/echo ran 2>&1")
+                .c_str(),
+            "r");
+        char buf[512];
+        while (p && std::fgets(buf, sizeof buf, p))
+            out += buf;
+        const int st = p ? ::pclose(p) : -1;
+        EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 2);
+        EXPECT_NE(out.find("the test bed cannot go in TMPDIR '" + std::string(bad) + "'"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("ran"), std::string::npos) << out;
+    }
+
     // Without root (and without XDG_RUNTIME_DIR) it is GLib's default place.
     if (::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) == 0) {
         seen = run("setpriv --reuid=65534 --regid=65534 --clear-groups env -u TMPDIR -u "
@@ -390,6 +409,10 @@ TEST(LauncherRelay, HoldTakesOnlyTheTestBedsVariables)
         run("VEXA_SIM_START_FD=3 LD_PRELOAD=" SIM_PRELOAD " /bin/echo ran 3</dev/null");
     EXPECT_EQ(status, 127);
     EXPECT_EQ(out, "");
+    // A number that is no open descriptor holds nothing.
+    std::tie(status, out) = run("VEXA_SIM_START_FD=4097 LD_PRELOAD=" SIM_PRELOAD " /bin/echo ran");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "ran\n");
 }
 
 // A store by a program on the relay has been answered when its close()
