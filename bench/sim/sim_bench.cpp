@@ -216,14 +216,16 @@ const Program programs[] = {
 };
 
 // The launcher and its command start from this program's environment
-// without the preload libraries and the test bed of its own chassis.
+// without the preload libraries, the test bed of its own chassis and the
+// TMPDIR that the wrapper gave it: as a user starts them.
 std::vector<std::string> clean_environment()
 {
+    const bool wrapper_tmpdir = std::getenv("VEXA_SIM_WRAPPER_TMPDIR") != nullptr;
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
         std::string v = *e;
         if (!v.starts_with("LD_PRELOAD=") && !v.starts_with("UMOCKDEV_DIR=") &&
-            !v.starts_with("VEXA_SIM_"))
+            !v.starts_with("VEXA_SIM_") && !(wrapper_tmpdir && v.starts_with("TMPDIR=")))
             env.push_back(v);
     }
     return env;
