@@ -50,7 +50,9 @@ void forward_signal(int sig)
 }
 
 // The command's environment: the launcher's, with both preload libraries in
-// front of LD_PRELOAD and TMPDIR as the user left it.
+// front of LD_PRELOAD and TMPDIR as the user left it. What names another
+// launcher's relay or hold (a chassis-sim run by a program under one) is
+// left out: this launcher hands over its own.
 std::vector<std::string> command_environment(const std::string &preload_path,
                                              const vexa::sim::TestBedPlace &place)
 {
@@ -62,7 +64,9 @@ std::vector<std::string> command_environment(const std::string &preload_path,
     std::vector<std::string> env;
     for (char **e = environ; *e != nullptr; ++e) {
         std::string_view v(*e);
-        if (v.starts_with("LD_PRELOAD=") || (place.tmpdir_changed() && v.starts_with("TMPDIR=")))
+        if (v.starts_with("LD_PRELOAD=") || v.starts_with("VEXA_SIM_RELAY=") ||
+            v.starts_with("VEXA_SIM_START_FD=") ||
+            (place.tmpdir_changed() && v.starts_with("TMPDIR=")))
             continue;
         env.emplace_back(v);
     }

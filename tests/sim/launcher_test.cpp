@@ -363,11 +363,16 @@ TEST(LauncherTestBed, InMemoryUnlessTmpdirNamesAPlace)
 // with the test bed's variables and without the descriptor it waited on.
 TEST(LauncherRelay, HeldCommandStartsWithTheTestBedAndNothingMore)
 {
+    // What another launcher would have handed over is not passed on.
+    ::setenv("VEXA_SIM_RELAY", "/elsewhere.sock", 1);
+    ::setenv("VEXA_SIM_START_FD", "0", 1);
     Outcome r = sim("a",
                     "echo \"${VEXA_SIM_START_FD-none} $VEXA_SIM_RELAY\"; echo \"$UMOCKDEV_DIR\"; "
                     "for f in /proc/$$/fd/*; do readlink $f; done | grep -c socket; "
                     "i2cget -y 2 0x32 0x01",
                     "", "relay");
+    ::unsetenv("VEXA_SIM_RELAY");
+    ::unsetenv("VEXA_SIM_START_FD");
     std::istringstream out(r.out);
     std::string start, relay, bed, sockets, cpld;
     out >> start >> relay >> bed >> sockets >> cpld;
