@@ -33,7 +33,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include <ctime>
 
 namespace
 {
