@@ -9,9 +9,10 @@
 // simulator's preload library in front of umockdev's carries each request
 // on the nodes to the launcher in one round trip; with umockdev's, umockdev
 // carries them. The test bed lies in TMPDIR, or in memory when TMPDIR is
-// unset (test_bed_place.hpp); the command sees TMPDIR as it was. --from-dump builds the chassis
-// from the raw state that "vexa-platform dump" recorded on a switch (see sim/dump.hpp). The exit
-// status is the child's (128 + signal number when it was killed).
+// unset (test_bed_place.hpp); the command sees TMPDIR as it was.
+// --from-dump builds the chassis from the raw state that "vexa-platform
+// dump" recorded on a switch (see sim/dump.hpp). The exit status is the
+// child's (128 + signal number when it was killed).
 #include "sim/chassis.hpp"
 #include "sim/dump.hpp"
 #include "sim/scenario.hpp"
@@ -183,10 +184,8 @@ int main(int argc, char **argv)
     vexa::sim::Command command;
     const bool held = transport == "relay";
     bool started = false;
-    if (held) {
-        std::fflush(nullptr);
+    if (held)
         started = command.start(split.rest, command_environment(preload_path, place), true);
-    }
     std::unique_ptr<vexa::sim::Chassis> chassis;
     std::string relay;
     try {
@@ -219,7 +218,6 @@ int main(int argc, char **argv)
     if (held) {
         command.release({{"UMOCKDEV_DIR", chassis->root()}, {"VEXA_SIM_RELAY", relay}});
     } else {
-        std::fflush(nullptr);
         started = command.start(split.rest, command_environment(preload_path, place), false);
     }
     if (!started) {

@@ -10,38 +10,27 @@
  * it. VEXA_SIM_WRAPPER_TMPDIR=1 says that TMPDIR is the wrapper's (a
  * benchmark that runs a launcher as a user would leaves it out). */
 #define _GNU_SOURCE
+#include "test_bed_tmpfs.h"
+
 #include <errno.h>
-#include <sched.h>
 #include <stdbool.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef SIM_PRELOAD
 #error "SIM_PRELOAD names the simulator's preload library"
 #endif
 
-static const char test_bed_dir[] = "/run/vexa-sim"; /* root's alone */
-
-/* True when COMMAND's test beds go in a tmpfs of its own. */
+/* True when COMMAND's test beds go in a tmpfs of its own. Sticky and open to
+ * all, as /tmp: a test may run a program as another user. */
 static bool test_beds_in_memory(void)
 {
     const char *tmpdir = getenv("TMPDIR");
-    if ((tmpdir != NULL && *tmpdir != '\0') || geteuid() != 0)
+    if (tmpdir != NULL && *tmpdir != '\0')
         return false;
-    if ((mkdir("/run", 0755) != 0 && errno != EEXIST) ||
-        (mkdir(test_bed_dir, 0700) != 0 && errno != EEXIST))
-        return false;
-    struct stat st;
-    if (lstat(test_bed_dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != 0)
-        return false;
-    /* Sticky and open to all, as /tmp: a test may run a program as another
-     * user. */
-    return unshare(CLONE_NEWNS) == 0 && mount(NULL, "/", NULL, MS_REC | MS_PRIVATE, NULL) == 0 &&
-           mount("tmpfs", test_bed_dir, "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0;
+    return vexa_sim_mount_test_bed_tmpfs(false, "mode=1777");
 }
 
 int main(int argc, char **argv)
@@ -50,7 +39,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: vexa-sim-wrapper COMMAND [ARGS...]\n");
         return 2;
     }
-    if (test_beds_in_memory() && (setenv("TMPDIR", test_bed_dir, 1) != 0 ||
+    if (test_beds_in_memory() && (setenv("TMPDIR", VEXA_SIM_TEST_BED_TMPFS, 1) != 0 ||
                                   setenv("VEXA_SIM_WRAPPER_TMPDIR", "1", 1) != 0)) {
         perror("vexa-sim-wrapper: setenv");
         return 127;
