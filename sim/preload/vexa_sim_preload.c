@@ -396,8 +396,8 @@ static int bus_number(const char *path)
 /* The test-bed file that stands for a node, opened by the kernel directly:
  * the path is the host's already, and umockdev's preload, which takes every
  * path under /dev for one of its nodes, would set up its own transport for a
- * test bed that lies in /dev/shm (a connection to the launcher's loop per
- * open). */
+ * test bed placed there (TMPDIR=/dev/shm: a connection to the launcher's
+ * loop per open). */
 static int open_host(const char *host, int flags)
 {
     return (int)syscall(SYS_openat, AT_FDCWD, host, flags, 0);
