@@ -14,6 +14,7 @@ packages=(
   python3 python3-jsonschema python3-prometheus-client
   binutils iproute2 util-linux
   valgrind
+  debhelper dpkg-dev fakeroot lintian git man-db systemd
 )
 
 missing=()

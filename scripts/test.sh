@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite: the plain build, the
 # address/undefined-behaviour sanitizer build and the thread-sanitizer build,
-# each built from scratch in build/<preset> and run with CTest; then the
-# fuzz targets for a bounded time.
+# each built from scratch in build/<preset> and run with CTest; the Debian
+# packages made from the plain build; then the fuzz targets for a bounded
+# time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,9 +30,16 @@ done
 status=0
 for preset in "${presets[@]}"; do
   echo "=== test: $preset"
-  ctest --preset "$preset" -j "$jobs" || status=1
+  ctest --preset "$preset" -j "$jobs" -LE '^package$' || status=1
   phase_done "test $preset"
 done
+
+# The Debian packages (CTest label "package"): dpkg-buildpackage packages
+# what the plain build compiled, lintian checks them, and the installed
+# programs run on the virtual chassis (debian/README.packaging.md).
+echo "=== package"
+ctest --preset default -j "$jobs" -L '^package$' || status=1
+phase_done "package"
 
 # Fuzz targets (clang, libFuzzer): only the targets are built, and they share
 # a small time budget, VEXA_FUZZ_SECONDS in total (default 40), each from its
