@@ -69,7 +69,7 @@ void identity(Bytes m, Identity &id)
         id.lengths.push_back(Length{"cable assembly", Decimal{tenths, 1}, "m", false});
     }
     id.connector = t::code(t::connectors(), m[connector]);
-    id.transmitter_technology = t::code(t::cmis_media_technology(), m[media_technology], false);
+    id.transmitter_technology = t::listed(t::cmis_media_technology(), m[media_technology]);
     if (m[media_type] == passive_copper) {
         static constexpr const char *at[] = {"5 GHz", "7 GHz", "12.9 GHz", "25.8 GHz"};
         for (int i = 0; i < 4; ++i)

@@ -31,9 +31,9 @@ void identity(Bytes a0, Identity &id, bool ext_ok)
     id.extended_identifier = t::code(t::sff8472_extended_identifiers(), a0[1]);
     id.connector = t::code(t::connectors(), a0[2]);
     id.compliance = t::set_bits(t::sff8472_compliance(), a0, true);
-    id.extended_compliance = t::code(t::extended_compliance(), a0[36], false);
+    id.extended_compliance = t::listed(t::extended_compliance(), a0[36]);
     id.encoding = t::code(t::encodings_sff8472(), a0[11], false);
-    id.rate_identifier = t::code(t::sff8472_rate_identifiers(), a0[13], false);
+    id.rate_identifier = t::listed(t::sff8472_rate_identifiers(), a0[13]);
 
     // Byte 12 in 100 MBd; 0xFF hands the nominal rate to byte 66 (250 MBd)
     // and the margin of byte 67 to both sides. Otherwise bytes 66 and 67

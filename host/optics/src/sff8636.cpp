@@ -122,7 +122,7 @@ void identity(Bytes m, Identity &id, bool ext_ok)
         return;
     }
     if (bit(m, 131, 7))
-        id.extended_compliance = t::code(t::extended_compliance(), m[192], false);
+        id.extended_compliance = t::listed(t::extended_compliance(), m[192]);
     const auto opts = t::set_bits(t::sff8636_options(), m);
     id.options.insert(id.options.end(), opts.begin(), opts.end());
     id.serial = text_field(m, 196, 16);
@@ -260,10 +260,13 @@ void monitors(const Memory &memory, Module &m, Bytes mem, const Monitored &has)
                                                  {Quantity::tx_bias, bias_limits},
                                                  {Quantity::tx_power, tx_power_limits},
                                                  {Quantity::rx_power, rx_power_limits}};
-    for (const auto &[q, at] : where)
-        if (has.has(q))
-            if (auto l = limits(q, *p3, at, [q](double raw) { return reading(q, raw); }))
-                t.limits.push_back(*l);
+    for (const auto &w : where) {
+        const Quantity q = w.first;
+        if (!has.has(q))
+            continue;
+        if (auto l = limits(q, *p3, w.second, [q](double raw) { return reading(q, raw); }))
+            t.limits.push_back(*l);
+    }
 }
 
 } // namespace

@@ -645,6 +645,12 @@ Code code(std::span<const Name> table, uint8_t value, bool vendor_from_80)
     return {value, vendor_from_80 && value >= 0x80 ? "Vendor specific" : "Reserved"};
 }
 
+Code listed(std::span<const Name> table, uint8_t value)
+{
+    const char *name = find(table, value);
+    return {value, name ? name : "not in the decoder's table"};
+}
+
 std::vector<std::string> set_bits(std::span<const Bit> table, std::span<const uint8_t> memory,
                                   bool reserved_too)
 {

@@ -82,6 +82,9 @@ const char *find(std::span<const Name> table, uint8_t code);
 // the table: `reserved` below 0x80, "vendor specific" from 0x80 when
 // `vendor_from_80`.
 Code code(std::span<const Name> table, uint8_t code, bool vendor_from_80 = true);
+// `code` with its name, or "not in the decoder's table" for a table that
+// lists only the codes this decoder knows of a longer one.
+Code listed(std::span<const Name> table, uint8_t code);
 // The names of the bits of `table` that are set in `memory`, in the
 // table's order; a set bit of a byte the table names but not that bit is
 // listed as "byte B bit N (reserved)" when `reserved_too`.
