@@ -4,7 +4,6 @@
 #include "tables.hpp"
 
 #include <bit>
-#include <cstring>
 
 namespace vexa::optics::detail
 {
