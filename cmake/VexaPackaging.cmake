@@ -14,7 +14,7 @@ install(TARGETS vexa-platform fwd-agent zep_mcp2221_access_Over2K zep_mcp2221_ac
 install(TARGETS debug veth LIBRARY DESTINATION ${VEXA_INSTALL_PLUGINDIR})
 # Every public header, under one include root: hux/, zub/, vexa/, tarn/,
 # the two models' own and the plug-ins' agent_driver/.
-foreach(dir infra/include infra/zub/include platform/lib/include platform/common/include
+foreach(dir infra/include infra/zub/include platform/lib/include platform/tarn/include
             platform/model-a/include platform/model-b/include agent-drivers/include)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/ DESTINATION ${VEXA_INSTALL_HEADERDIR}
           FILES_MATCHING PATTERN "*.h")

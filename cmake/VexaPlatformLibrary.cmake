@@ -7,8 +7,9 @@
 #
 # Builds one platform driver library: the runtime and the support library are
 # linked in as object libraries, so each driver library carries its own copy.
-# hux_modules_init is generated from MODULES. Nothing else is needed to add a
-# model: one call of this function.
+# hux_modules_init is generated from MODULES. A switch family calls it for
+# each of its models (platform/tarn/family.cmake) and registers the model
+# with vexa_platform_model() below.
 function(vexa_platform_library target)
   cmake_parse_arguments(PL "" "OUTPUT_NAME" "MODULES;OBJECTS;ABI_DIRS" ${ARGN})
 
@@ -57,4 +58,53 @@ ${calls}  return ${count};
   endforeach()
   set_property(TARGET ${target} PROPERTY VEXA_EXPORT_LISTS ${export_files})
   set_property(GLOBAL APPEND PROPERTY VEXA_PLATFORM_LIBRARIES ${target})
+endfunction()
+
+# vexa_platform_model(<name>
+#     PLATFORM <platform name>
+#     LIBRARY <driver library target>
+#     PUBLIC_HEADERS <dir> ...    the include roots of the model's public headers
+#     BOARD_HEADERS <dir> ...)    what compiles against the model's board tables
+#
+# The list of models, one entry per call in the order of the calls: the host
+# makes its table of models from it (vexa_platform_model_rows), the tests
+# their library paths and the ABI test its header units. <name> is what
+# --model takes ("a").
+function(vexa_platform_model name)
+  cmake_parse_arguments(M "" "PLATFORM;LIBRARY" "PUBLIC_HEADERS;BOARD_HEADERS" ${ARGN})
+  get_property(known GLOBAL PROPERTY VEXA_PLATFORM_MODELS)
+  if(name IN_LIST known)
+    message(FATAL_ERROR "vexa_platform_model(${name}): a model of that name is registered already")
+  endif()
+  string(REGEX REPLACE "-r[0-9]+$" "" base ${M_PLATFORM})
+  set_property(GLOBAL APPEND PROPERTY VEXA_PLATFORM_MODELS ${name})
+  set_property(GLOBAL PROPERTY VEXA_PLATFORM_MODEL_${name}_PLATFORM ${M_PLATFORM})
+  set_property(GLOBAL PROPERTY VEXA_PLATFORM_MODEL_${name}_LIBRARY ${M_LIBRARY})
+  set_property(GLOBAL PROPERTY VEXA_PLATFORM_MODEL_${name}_LIBRARY_FILE libvexa-${base}.so)
+  set_property(GLOBAL PROPERTY VEXA_PLATFORM_MODEL_${name}_PUBLIC_HEADERS ${M_PUBLIC_HEADERS})
+  set_property(GLOBAL PROPERTY VEXA_PLATFORM_MODEL_${name}_BOARD_HEADERS ${M_BOARD_HEADERS})
+endfunction()
+
+# vexa_platform_models(<variable>): the names of the registered models.
+# vexa_platform_model_get(<variable> <name> PLATFORM|LIBRARY|LIBRARY_FILE|PUBLIC_HEADERS|BOARD_HEADERS)
+function(vexa_platform_models var)
+  get_property(known GLOBAL PROPERTY VEXA_PLATFORM_MODELS)
+  set(${var} ${known} PARENT_SCOPE)
+endfunction()
+
+function(vexa_platform_model_get var name what)
+  get_property(value GLOBAL PROPERTY VEXA_PLATFORM_MODEL_${name}_${what})
+  set(${var} ${value} PARENT_SCOPE)
+endfunction()
+
+# vexa_platform_model_libraries(<variable>): the driver library targets of
+# every registered model, for the programs that load them with dlopen.
+function(vexa_platform_model_libraries var)
+  get_property(known GLOBAL PROPERTY VEXA_PLATFORM_MODELS)
+  set(targets "")
+  foreach(name IN LISTS known)
+    get_property(lib GLOBAL PROPERTY VEXA_PLATFORM_MODEL_${name}_LIBRARY)
+    list(APPEND targets ${lib})
+  endforeach()
+  set(${var} ${targets} PARENT_SCOPE)
 endfunction()
