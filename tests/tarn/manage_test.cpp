@@ -8,11 +8,11 @@
 // 13000, 16000, 19000, 19000 RPM and power-supply fans at 7200, 10800,
 // 14400, 16200, 18000, 18000 RPM, that is duties of 40, 60, 80, 90, 100 and
 // 100 %).
-#include "two_models_manage.hpp"
+#include "manage.hpp"
 
 #include <array>
 
-namespace two_models
+namespace tarn_test
 {
 namespace
 {
@@ -258,7 +258,7 @@ TEST_P(ManageTest, PassesAbsorbEveryFailure)
     EXPECT_EQ(manage_leds(), ST_OK);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, ManageTest, ::testing::Values(Model::a, Model::b), model_label);
+INSTANTIATE_TEST_SUITE_P(Models, ManageTest, ::testing::ValuesIn(models()), model_label);
 
 } // namespace
-} // namespace two_models
+} // namespace tarn_test

@@ -4,7 +4,7 @@
 // LED's bits, the refusals, bus failures and the start-up modes. The cases
 // are derived from each model's LED table as the switch description gives
 // it (register, mask, field values and modes, in search order).
-#include "two_models_leds.hpp"
+#include "vexa_test/leds.hpp"
 
 #include "vexa/ledi.h"
 
@@ -12,12 +12,12 @@
 #include <cstring>
 #include <set>
 
-namespace two_models
+namespace tarn_test
 {
 namespace
 {
 
-class LedTest : public TwoModelsTest
+class LedTest : public ModelTest
 {
   protected:
     int info_get(oid id, led_info_record *info) const
@@ -233,7 +233,7 @@ TEST_P(LedTest, ExportedRegisterTableIsTheSwitchDescription)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, LedTest, ::testing::Values(Model::a, Model::b), model_label);
+INSTANTIATE_TEST_SUITE_P(Models, LedTest, ::testing::ValuesIn(models()), model_label);
 
 // ---- what the switch description says of each model's LEDs
 
@@ -279,4 +279,4 @@ TEST(ModelBLeds, AfterStartUpTheFourLedsAreGreen)
 }
 
 } // namespace
-} // namespace two_models
+} // namespace tarn_test

@@ -8,9 +8,9 @@
 // back through each library's own display; their sizes, from the field
 // capacities of the switch description, show that a library writes its
 // record and nothing past it.
-#include "two_models.hpp"
+#include "vexa_test/models.hpp"
 
-#include "fru_images.hpp"
+#include "vexa_test/fru_images.hpp"
 #include "vexa_test/temp_dir.hpp"
 
 #include <sys/stat.h>
@@ -19,13 +19,13 @@
 #include <cerrno>
 #include <cstring>
 
-namespace two_models
+namespace tarn_test
 {
 namespace
 {
 
-using model_a_test::FixedFru;
-using model_a_test::tlv_fru;
+using vexa_test::FixedFru;
+using vexa_test::tlv_fru;
 
 // What the FRU code keeps of a model.
 struct FruFacts {
@@ -146,7 +146,7 @@ Shown shown_fixed(const FixedFru &f, bool fan)
     return s;
 }
 
-class FruTest : public TwoModelsTest
+class FruTest : public ModelTest
 {
   protected:
     const FruFacts &fru() const
@@ -409,8 +409,8 @@ TEST_P(FruFileTest, ShowFileOfAnUnreadableOrUndecodableFile)
     EXPECT_EQ(corrupt.text(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, FruTest, ::testing::Values(Model::a, Model::b), model_label);
-INSTANTIATE_TEST_SUITE_P(Models, FruFileTest, ::testing::Values(Model::a, Model::b), model_label);
+INSTANTIATE_TEST_SUITE_P(Models, FruTest, ::testing::ValuesIn(models()), model_label);
+INSTANTIATE_TEST_SUITE_P(Models, FruFileTest, ::testing::ValuesIn(models()), model_label);
 
 // ---- the supplies' EEPROMs over I2C
 
@@ -468,7 +468,7 @@ TEST_P(FruI2cTest, FailedReadLeavesTheRecordAndPrintsNothing)
     EXPECT_EQ(out.text(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, FruI2cTest, ::testing::Values(Model::a, Model::b), model_label);
+INSTANTIATE_TEST_SUITE_P(Models, FruI2cTest, ::testing::ValuesIn(models()), model_label);
 
 } // namespace
-} // namespace two_models
+} // namespace tarn_test

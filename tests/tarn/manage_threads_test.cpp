@@ -1,13 +1,13 @@
 // Management passes of both driver libraries from several threads at once,
 // as a core that schedules them on timers of their own may run them: the
 // passes keep no lock, and the level kept between passes is shared by all.
-#include "two_models_manage.hpp"
+#include "manage.hpp"
 
 #include <atomic>
 #include <mutex>
 #include <thread>
 
-namespace two_models
+namespace tarn_test
 {
 namespace
 {
@@ -140,7 +140,7 @@ TEST_P(ManageTest, PassesBesideObjectReadsFromOtherThreads)
         EXPECT_EQ(led_mode(led), LED_MODE_GREEN) << led;
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, ManageTest, ::testing::Values(Model::a, Model::b), model_label);
+INSTANTIATE_TEST_SUITE_P(Models, ManageTest, ::testing::ValuesIn(models()), model_label);
 
 } // namespace
-} // namespace two_models
+} // namespace tarn_test

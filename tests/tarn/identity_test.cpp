@@ -1,19 +1,19 @@
 // Identity, start-up, configuration table and object list of both driver
 // libraries, one table of cases run against each: the module code is the
 // same shape on both models and the object-list code the same source.
-#include "two_models.hpp"
+#include "vexa_test/models.hpp"
 
 #include "hux/log.h"
 
 #include <array>
 #include <cstdint>
 
-namespace two_models
+namespace tarn_test
 {
 namespace
 {
 
-using IdentityTest = TwoModelsTest;
+using IdentityTest = ModelTest;
 
 TEST_P(IdentityTest, PlatformNameVersionAndCommandShellHook)
 {
@@ -131,7 +131,7 @@ TEST_P(IdentityTest, ObjectListInASmallerTableWritesOnlyWhatFits)
     EXPECT_EQ(untouched[0], 0xdeadbeefu);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, IdentityTest, ::testing::Values(Model::a, Model::b), model_label);
+INSTANTIATE_TEST_SUITE_P(Models, IdentityTest, ::testing::ValuesIn(models()), model_label);
 
 TEST(ModelBObjects, SensorSevenBeforeTheFirstFan)
 {
@@ -148,4 +148,4 @@ TEST(ModelBObjects, SensorSevenBeforeTheFirstFan)
 }
 
 } // namespace
-} // namespace two_models
+} // namespace tarn_test

@@ -7,9 +7,9 @@
 // files ("-0053", "-0052", "-0051"); power-supply fans 7 and 8 over PMBus
 // with packet error checking at 0x59 and 0x58 of the supply bus (model A
 // bus 6, model B bus 2).
-#include "two_models.hpp"
+#include "vexa_test/models.hpp"
 
-#include "fru_images.hpp"
+#include "vexa_test/fru_images.hpp"
 #include "vexa/fani.h"
 #include "vexa_test/log_capture.hpp"
 
@@ -17,14 +17,14 @@
 #include <climits>
 #include <cstring>
 
-namespace two_models
+namespace tarn_test
 {
 namespace
 {
 
-using model_a_test::FixedFru;
-using model_a_test::tlv_fru;
 using vexa::sim::UnitState;
+using vexa_test::FixedFru;
+using vexa_test::tlv_fru;
 
 constexpr uint32_t caps_rpm = 0x04 | 0x10;
 constexpr uint32_t caps_percentage = 0x20;
@@ -89,12 +89,12 @@ void put_trays(vexa::sim::Chassis &chassis, const ModelFacts &m)
     chassis.settle();
 }
 
-class FanTest : public TwoModelsTest
+class FanTest : public ModelTest
 {
   protected:
     void SetUp() override
     {
-        TwoModelsTest::SetUp();
+        ModelTest::SetUp();
         put_trays(*chassis, model());
         chassis->clear_transactions();
     }
@@ -518,7 +518,7 @@ TEST_P(FanTest, FailedDutyCommandIsInternal)
     EXPECT_EQ(rpm_set(fan_oid(7), 7200), ST_INTERNAL);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, FanTest, ::testing::Values(Model::a, Model::b), model_label);
+INSTANTIATE_TEST_SUITE_P(Models, FanTest, ::testing::ValuesIn(models()), model_label);
 
 // The fan type of a power-supply fan follows its supply's FRU type; one
 // case per test.
@@ -533,7 +533,7 @@ const PsuFanTypeCase psu_fan_types[] = {
     {"type_4", 4, 0x4, 0x1}, {"type_5", 5, 0, 0},
 };
 
-using PsuFanTypeTest = TwoModelsCaseTest<PsuFanTypeCase>;
+using PsuFanTypeTest = ModelCaseTest<PsuFanTypeCase>;
 
 TEST_P(PsuFanTypeTest, FanTypeFollowsTheSupply)
 {
@@ -548,9 +548,9 @@ TEST_P(PsuFanTypeTest, FanTypeFollowsTheSupply)
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, PsuFanTypeTest,
-                         ::testing::Combine(::testing::Values(Model::a, Model::b),
+                         ::testing::Combine(::testing::ValuesIn(models()),
                                             ::testing::ValuesIn(psu_fan_types)),
                          ModelCaseName{});
 
 } // namespace
-} // namespace two_models
+} // namespace tarn_test

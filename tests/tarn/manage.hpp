@@ -1,4 +1,4 @@
-// The fixture of the management tests of both driver libraries: the model's
+// The fixture of the management tests of every model's driver library: its
 // library loaded with dlopen by the core stand-in (host/core), which serves
 // the five core functions through the driver's own interface, on a chassis
 // of the model; what each model's management watches and drives, from the
@@ -16,8 +16,8 @@
 // supply bus.
 #pragma once
 
-#include "two_models.hpp"
-#include "two_models_leds.hpp"
+#include "vexa_test/models.hpp"
+#include "vexa_test/leds.hpp"
 
 #include "core_functions.hpp"
 #include "driver.hpp"
@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace two_models
+namespace tarn_test
 {
 
 struct ManageFacts {
@@ -42,20 +42,15 @@ inline ManageFacts manage_facts(Model m)
     return {{4, 5, 6, 7}, 2, 3, 0};
 }
 
-inline const char *library_path(Model m)
-{
-    return m == Model::a ? MODEL_A_LIBRARY : MODEL_B_LIBRARY;
-}
-
-class ManageTest : public TwoModelsTest
+class ManageTest : public ModelTest
 {
   protected:
     void SetUp() override
     {
-        TwoModelsTest::SetUp();
+        ModelTest::SetUp();
         if (GetParam() == Model::b)
             VEXA_SIM_REQUIRE_SWITCH_TEMPERATURE(); // model B watches the switch-ASIC file
-        driver = std::make_unique<vexa::host::Driver>(library_path(GetParam()));
+        driver = std::make_unique<vexa::host::Driver>(lib().path());
         ASSERT_TRUE(driver->loaded()) << driver->error();
         vexa::host::set_active_driver(driver.get());
         manage_fans = driver->function<int (*)()>("vexa_sysi_platform_manage_fans");
@@ -82,7 +77,7 @@ class ManageTest : public TwoModelsTest
         vexa::host::set_active_driver(nullptr);
         log.reset();
         driver.reset();
-        TwoModelsTest::TearDown();
+        ModelTest::TearDown();
     }
 
     const ManageFacts &manage() const
@@ -189,4 +184,4 @@ class ManageTest : public TwoModelsTest
     int (*thermal_get)(oid, thermal_info_record *) = nullptr;
 };
 
-} // namespace two_models
+} // namespace tarn_test

@@ -1,7 +1,7 @@
 // The LED tables of both models.
-#include "two_models_leds.hpp"
+#include "vexa_test/leds.hpp"
 
-namespace two_models
+namespace tarn_test
 {
 
 const std::vector<LedRow> &led_rows(Model m)
@@ -84,4 +84,4 @@ int value_of(const LedRow &r, int mode)
     return -1;
 }
 
-} // namespace two_models
+} // namespace tarn_test

@@ -4,22 +4,22 @@
 // identity and kind from the supplies' FRU EEPROMs at 0x51 (supply 1) and
 // 0x50 (supply 2) of the supply bus: bus 6 in 32-byte I2C block reads on
 // model A, bus 2 one byte-data read per byte on model B.
-#include "two_models.hpp"
+#include "vexa_test/models.hpp"
 
-#include "fru_images.hpp"
+#include "vexa_test/fru_images.hpp"
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
-namespace two_models
+namespace tarn_test
 {
 namespace
 {
 
-using model_a_test::FixedFru;
-using model_a_test::tlv_fru;
 using vexa::sim::UnitState;
+using vexa_test::FixedFru;
+using vexa_test::tlv_fru;
 
 int fru_address(int n)
 {
@@ -51,12 +51,12 @@ void put_supply_frus(vexa::sim::Chassis &chassis)
         tlv_fru("PS-460DC-R", "PS26140002", {"581-PSU-1-MAXRPM-18000-FANS-1-FF"}));
 }
 
-class PsuTest : public TwoModelsTest
+class PsuTest : public ModelTest
 {
   protected:
     void SetUp() override
     {
-        TwoModelsTest::SetUp();
+        ModelTest::SetUp();
         put_supply_frus(*chassis);
         chassis->clear_transactions();
     }
@@ -233,7 +233,7 @@ TEST_P(PsuTest, InitDoesNothing)
     EXPECT_TRUE(bus_log().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, PsuTest, ::testing::Values(Model::a, Model::b), model_label);
+INSTANTIATE_TEST_SUITE_P(Models, PsuTest, ::testing::ValuesIn(models()), model_label);
 
 // The FRU type of supply 1 gives its kind; one case per test.
 struct KindCase {
@@ -262,7 +262,7 @@ const KindCase kind_cases[] = {
     {"tlv_no_extension", tlv_fru("PN", "SN", {}), 0, 0},
 };
 
-using PsuKindTest = TwoModelsCaseTest<KindCase>;
+using PsuKindTest = ModelCaseTest<KindCase>;
 
 TEST_P(PsuKindTest, FruTypeGivesTheKind)
 {
@@ -278,9 +278,9 @@ TEST_P(PsuKindTest, FruTypeGivesTheKind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, PsuKindTest,
-                         ::testing::Combine(::testing::Values(Model::a, Model::b),
+                         ::testing::Combine(::testing::ValuesIn(models()),
                                             ::testing::ValuesIn(kind_cases)),
                          ModelCaseName{});
 
 } // namespace
-} // namespace two_models
+} // namespace tarn_test

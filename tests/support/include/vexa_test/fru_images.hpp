@@ -9,7 +9,7 @@
 
 #include "sim/images.hpp"
 
-namespace model_a_test
+namespace vexa_test
 {
 
 // A fixed-layout image: every byte fill, then the texts at their offsets
@@ -72,4 +72,4 @@ inline std::vector<uint8_t> tlv_fru(const std::string &part_number, const std::s
     return vexa::sim::images::tlvinfo(records, 256);
 }
 
-} // namespace model_a_test
+} // namespace vexa_test

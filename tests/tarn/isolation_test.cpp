@@ -2,14 +2,14 @@
 // loads one: each keeps to its own code and its own runtime. The chassis is
 // model B's with a model-A master CPLD added on bus 2, so that a call that
 // strayed into the other library would show on the other bus.
-#include "two_models.hpp"
+#include "vexa_test/models.hpp"
 
 #include "hux/log.h"
 #include "vexa/status.h"
 
 #include <dlfcn.h>
 
-namespace two_models
+namespace tarn_test
 {
 namespace
 {
@@ -127,4 +127,4 @@ TEST_F(IsolationTest, EachLibraryHasItsOwnRuntime)
 }
 
 } // namespace
-} // namespace two_models
+} // namespace tarn_test

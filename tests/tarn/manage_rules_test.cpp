@@ -1,13 +1,13 @@
-// The rules of platform management with model A's tables: thermal levels
-// and their fan speeds, and the status LEDs' modes from the records of the
-// power supplies and fans.
+// The rules of platform management as plain functions: thermal levels and
+// their fan speeds (the levels every tarn model has alike), and the status
+// LEDs' modes from the records of the power supplies and fans.
 #include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "board/manage.hpp"
 #include "manage_rules.hpp"
+#include "tarn/fan_control.hpp"
 #include "vexa/records.h"
 
 namespace
@@ -55,9 +55,9 @@ TEST(ThermalLevels, EveryTemperatureHasALevelWithItsSpeeds)
     for (const LevelCase &c : cases) {
         SCOPED_TRACE(c.temperature);
         const int level =
-            platform::manage::thermal_level(board::speed_control_table__, c.temperature);
+            platform::manage::thermal_level(tarn::speed_control_table__, c.temperature);
         EXPECT_EQ(level, c.level);
-        const auto &row = board::speed_control_table__[static_cast<std::size_t>(level)];
+        const auto &row = tarn::speed_control_table__[static_cast<std::size_t>(level)];
         EXPECT_EQ(row.chassis_fan_rpm, c.chassis_rpm);
         EXPECT_EQ(row.psu_fan_rpm, c.psu_rpm);
     }
@@ -101,7 +101,7 @@ TEST(ThermalLevels, SurveyOfTheWatchedSensors)
         const auto survey = platform::manage::survey_sensors(c.sensors);
         EXPECT_EQ(survey.hottest, c.hottest);
         EXPECT_EQ(survey.failed, c.failed);
-        EXPECT_EQ(platform::manage::fan_control_level(board::speed_control_table__, survey),
+        EXPECT_EQ(platform::manage::fan_control_level(tarn::speed_control_table__, survey),
                   c.level);
     }
 }

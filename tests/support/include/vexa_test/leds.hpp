@@ -5,12 +5,12 @@
 // the status LEDs.
 #pragma once
 
-#include "two_models.hpp"
+#include "vexa_test/models.hpp"
 
 #include <utility>
 #include <vector>
 
-namespace two_models
+namespace tarn_test
 {
 
 struct Pair {
@@ -42,4 +42,4 @@ std::vector<std::pair<int, int>> start_up(Model m);
 // -1 when the LED cannot show it.
 int value_of(const LedRow &r, int mode);
 
-} // namespace two_models
+} // namespace tarn_test

@@ -1,17 +1,18 @@
-// CPLD register access of both driver libraries on their own chassis, one
-// table of cases run against each (the same source, with model A's CPLDs on
-// bus 2 and model B's on bus 10, both at 0x31, 0x32 and 0x33): one byte
-// transfer per read or write, a read-modify-write that keeps the bits the
-// masks keep and does not write after a failed read, the status of failed
-// and impossible transfers.
-#include "two_models.hpp"
+// CPLD register access of every model's driver library on its own chassis,
+// one table of cases run against each (the family's one source, with model
+// A's CPLDs on bus 2 and model B's on bus 10, both at 0x31, 0x32 and 0x33):
+// one byte transfer per read or write, a read-modify-write that keeps the
+// bits the masks keep and does not write after a failed read, the status
+// of failed and impossible transfers.
+#include "vexa_test/models.hpp"
 
 #include "vexa/status.h"
+#include "vexa_test/log_capture.hpp"
 
 #include <cerrno>
 #include <climits>
 
-namespace two_models
+namespace tarn_test
 {
 namespace
 {
@@ -24,7 +25,7 @@ struct Chip {
 
 const Chip chips[] = {{"sys", 0x31, 0x02}, {"master", 0x32, 0x07}, {"slave", 0x33, 0x01}};
 
-class CpldTest : public TwoModelsTest
+class CpldTest : public ModelTest
 {
   protected:
     vexa::sim::CpldRegisters &regs(const Chip &c) const
@@ -60,6 +61,23 @@ TEST_P(CpldTest, ReadIsOneByteDataReadOfTheRegister)
         value += 0x11;
     }
     EXPECT_EQ(bus_log(), expected);
+}
+
+TEST_P(CpldTest, AllOnesReadAs255AndASuccessIsNotLogged)
+{
+    auto *vexalib = static_cast<hux_log *>(lib().symbol("__hux_log_vexalib__"));
+    ASSERT_NE(vexalib, nullptr);
+    vexa_test::LogCapture messages(*vexalib);
+    std::vector<std::string> expected;
+    for (const Chip &c : chips) {
+        regs(c).set(0x2C, 0xFF);
+        EXPECT_EQ(read(c)(0x2C), 0xFF) << c.name << ": 255, never negative";
+        EXPECT_EQ(read(c)(0x12C), 0xFF) << c.name << ": only the low 8 bits are sent";
+        expected.push_back(line(c, "rd 2c"));
+        expected.push_back(line(c, "rd 2c"));
+    }
+    EXPECT_EQ(bus_log(), expected);
+    EXPECT_TRUE(messages.lines().empty());
 }
 
 TEST_P(CpldTest, OnlyTheLowEightBitsOfTheRegisterNumberAreSent)
@@ -100,6 +118,9 @@ const ModifyCase modify_cases[] = {
     {"bits_1_2_from_ones", 0xFF, 0xF9, 0x04, 0xFD},
     {"bits_1_2_from_zeros", 0x00, 0xF9, 0x04, 0x04},
     {"bits_1_2_mixed", 0xA2, 0xF9, 0x04, 0xA4},
+    {"bits_1_2_from_fb", 0xFB, 0xF9, 0x04, 0xFD},
+    {"bits_1_2_from_62", 0x62, 0xF9, 0x04, 0x64},
+    {"high_nibble_kept_low_bits_set", 0x3C, 0xF0, 0x05, 0x35},
     {"clear_all", 0xFF, 0x00, 0x00, 0x00},
     {"set_all", 0x00, 0xFF, 0xFF, 0xFF},
     {"or_wins_over_and", 0x0F, 0x00, 0xF0, 0xF0},
@@ -158,6 +179,9 @@ TEST_P(CpldTest, FailedTransfersReturnTheirStatus)
 
 TEST_P(CpldTest, SilentCpldAndMissingBus)
 {
+    auto *vexalib = static_cast<hux_log *>(lib().symbol("__hux_log_vexalib__"));
+    ASSERT_NE(vexalib, nullptr);
+    vexa_test::LogCapture messages(*vexalib);
     for (const Chip &c : chips)
         chassis->set_not_answering(model().cpld_bus, c.address);
     for (const Chip &c : chips) {
@@ -165,6 +189,7 @@ TEST_P(CpldTest, SilentCpldAndMissingBus)
         EXPECT_EQ(write(c)(c.reg, 0), ST_I2C_FAILED) << c.name;
     }
     EXPECT_EQ(bus_log().size(), 6u);
+    EXPECT_EQ(messages.lines().size(), 6u) << "the support library logs each failed transfer";
     chassis->clear_transactions();
     chassis->remove_bus(model().cpld_bus);
     for (const Chip &c : chips) {
@@ -175,7 +200,7 @@ TEST_P(CpldTest, SilentCpldAndMissingBus)
     EXPECT_TRUE(bus_log().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, CpldTest, ::testing::Values(Model::a, Model::b), model_label);
+INSTANTIATE_TEST_SUITE_P(Models, CpldTest, ::testing::ValuesIn(models()), model_label);
 
 } // namespace
-} // namespace two_models
+} // namespace tarn_test

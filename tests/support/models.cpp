@@ -1,9 +1,11 @@
-// The two libraries and the facts of each model.
-#include "two_models.hpp"
+// The facts of each model and its library.
+#include "vexa_test/models.hpp"
 
+#include <map>
+#include <stdexcept>
 #include <memory>
 
-namespace two_models
+namespace tarn_test
 {
 
 namespace
@@ -20,6 +22,7 @@ std::vector<oid> oids(std::initializer_list<std::pair<uint32_t, int>> runs)
 
 const ModelFacts model_a_facts = {
     Model::a,
+    "a",
     "model_a",
     "x86-64-tarn-m71-q5-r0",
     "x86_64_tarn_m71_q5",
@@ -49,6 +52,7 @@ const ModelFacts model_a_facts = {
 
 const ModelFacts model_b_facts = {
     Model::b,
+    "b",
     "model_b",
     "x86-64-tarn-m73-q6-r0",
     "x86_64_tarn_m73_q6",
@@ -76,22 +80,67 @@ const ModelFacts model_b_facts = {
     0x0A,
 };
 
+const ModelFacts *const known_facts[] = {&model_a_facts, &model_b_facts};
+
+// The driver library of every model of the list of models, by name
+// (generated from the list: platform/CMakeLists.txt).
+struct LibraryPath {
+    const char *model;
+    const char *path;
+};
+constexpr LibraryPath library_paths[] = {
+#include "vexa_test/model_libraries.inc"
+};
+
+// Every library of the list, loaded at once.
 struct Loaded {
-    Library a{MODEL_A_LIBRARY};
-    Library b{MODEL_B_LIBRARY};
+    std::map<std::string, std::unique_ptr<Library>> by_name;
+    Loaded()
+    {
+        for (const LibraryPath &l : library_paths)
+            by_name.emplace(l.model, std::make_unique<Library>(l.path));
+    }
 };
 
 } // namespace
 
 const ModelFacts &facts(Model model)
 {
-    return model == Model::a ? model_a_facts : model_b_facts;
+    for (const ModelFacts *f : known_facts)
+        if (f->model == model)
+            return *f;
+    throw std::logic_error("no facts of the bare chassis");
+}
+
+const std::vector<Model> &models()
+{
+    static const std::vector<Model> list = [] {
+        std::vector<Model> in_order;
+        for (const LibraryPath &l : library_paths) {
+            const ModelFacts *found = nullptr;
+            for (const ModelFacts *f : known_facts)
+                if (std::string(f->name) == l.model)
+                    found = f;
+            // A model of the list needs its facts here before its library
+            // can run the tables of cases.
+            if (found == nullptr)
+                throw std::logic_error(std::string("no facts of model ") + l.model +
+                                       " (tests/support/models.cpp)");
+            in_order.push_back(found->model);
+        }
+        return in_order;
+    }();
+    return list;
 }
 
 const Library &library(Model model)
 {
     static const auto loaded = std::make_unique<Loaded>();
-    return model == Model::a ? loaded->a : loaded->b;
+    const auto it = loaded->by_name.find(facts(model).name);
+    if (it == loaded->by_name.end())
+        throw std::logic_error(std::string("model ") + facts(model).name +
+                               " is not in the list of models");
+    return *it->second;
 }
 
 std::vector<std::string> eeprom_reads(const ModelFacts &model, int bus, int address)
@@ -105,4 +154,4 @@ std::string model_label(const ::testing::TestParamInfo<Model> &info)
     return facts(info.param).label;
 }
 
-} // namespace two_models
+} // namespace tarn_test

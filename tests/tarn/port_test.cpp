@@ -2,18 +2,18 @@
 // one table of cases run against each: the port bitmap covers exactly the
 // switch's ports, and a bitmap that cannot hold them all is refused without
 // being touched or any register being read.
-#include "two_models.hpp"
+#include "vexa_test/models.hpp"
 
 #include "vexa/status.h"
 #include "vexa_test/bitmap.hpp"
 
-namespace two_models
+namespace tarn_test
 {
 namespace
 {
 
 using vexa_test::Bitmap;
-using PortBankTest = TwoModelsTest;
+using PortBankTest = ModelTest;
 
 TEST_P(PortBankTest, PortBitmapSetsEveryPortAndKeepsTheOtherBits)
 {
@@ -63,7 +63,7 @@ TEST_P(PortBankTest, BitmapsTooSmallForThePortsAreRefusedUntouched)
     EXPECT_EQ(bus_log().size(), GetParam() == Model::a ? 7u + 6u : 4u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, PortBankTest, ::testing::Values(Model::a, Model::b), model_label);
+INSTANTIATE_TEST_SUITE_P(Models, PortBankTest, ::testing::ValuesIn(models()), model_label);
 
 } // namespace
-} // namespace two_models
+} // namespace tarn_test

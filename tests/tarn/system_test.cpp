@@ -4,7 +4,7 @@
 // one byte-data read per byte), the CPLD versions text (system register
 // 0x00, master 0x01, slave 0x00 on model A and 0x0A on model B) and the
 // CPLD register dumps.
-#include "two_models.hpp"
+#include "vexa_test/models.hpp"
 
 #include "vexa/platform_info.h"
 #include "vexa_test/log_capture.hpp"
@@ -14,17 +14,17 @@
 #include <cstring>
 #include <memory>
 
-namespace two_models
+namespace tarn_test
 {
 namespace
 {
 
-class SystemTest : public TwoModelsTest
+class SystemTest : public ModelTest
 {
   protected:
     void SetUp() override
     {
-        TwoModelsTest::SetUp();
+        ModelTest::SetUp();
         datatypes = std::make_unique<LibraryDatatypes>(lib());
         hux_log *log = module_log(lib(), model());
         ASSERT_NE(log, nullptr);
@@ -34,7 +34,7 @@ class SystemTest : public TwoModelsTest
     {
         messages.reset();
         datatypes.reset();
-        TwoModelsTest::TearDown();
+        ModelTest::TearDown();
     }
     int onie_data_get(uint8_t **data, int *size) const
     {
@@ -167,7 +167,7 @@ TEST_P(SystemTest, FailedRevisionReadShowsAQuestionMark)
     platform_info_free(&info);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, SystemTest, ::testing::Values(Model::a, Model::b), model_label);
+INSTANTIATE_TEST_SUITE_P(Models, SystemTest, ::testing::ValuesIn(models()), model_label);
 
 // ---- register dumps
 
@@ -328,7 +328,7 @@ TEST_P(DumpTest, FailedReadsShowTheirStatusAndTheDumpGoesOn)
         << "the dump goes on after a failure";
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, DumpTest, ::testing::Values(Model::a, Model::b), model_label);
+INSTANTIATE_TEST_SUITE_P(Models, DumpTest, ::testing::ValuesIn(models()), model_label);
 
 } // namespace
-} // namespace two_models
+} // namespace tarn_test

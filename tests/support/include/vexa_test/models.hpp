@@ -1,29 +1,28 @@
-// Both platform driver libraries loaded into one process the way the
-// platform-management core loads one (dlopen with RTLD_NOW | RTLD_LOCAL,
-// then symbols looked up by name), and what the switch description says
-// about each model, for the tables of cases that run against both: the code
-// behind them is the same source compiled with each model's tables.
+// The models of the tarn family as the tests know them: what the switch
+// description says about each model (the test oracle, written from it and
+// never from the drivers' tables), each model's driver library loaded the
+// way the platform-management core loads one, and the fixtures of the
+// tables of cases that run against every model: the code behind them is the
+// family's one source compiled with each model's board.
 #pragma once
 
 #include "hux/config.h"
 #include "hux/log.h"
-#include "hux/pvs.h"
 #include "vexa/records.h"
 #include "vexa/status.h"
 
 #include "sim/testing.hpp"
 #include "vexa_test/bus_lines.hpp"
+#include "vexa_test/fields.hpp"
+#include "vexa_test/library.hpp"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <ostream>
-
 #include <string>
 #include <tuple>
 #include <utility>
@@ -38,56 +37,16 @@ inline void PrintTo(Model model, std::ostream *os)
 }
 } // namespace vexa::sim
 
-namespace two_models
+namespace tarn_test
 {
 
 using vexa::sim::Model;
 using vexa_test::hex2;
+using vexa_test::Library;
+using vexa_test::LibraryDatatypes;
+using vexa_test::LibraryStream;
 using vexa_test::operator+;
-
-class Library
-{
-  public:
-    explicit Library(const std::string &path)
-        : path_(path), handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
-    {
-        if (handle_ == nullptr) {
-            const char *why = dlerror();
-            error_ = why != nullptr ? why : "unknown dlopen failure";
-        }
-    }
-    ~Library()
-    {
-        if (handle_ != nullptr)
-            dlclose(handle_);
-    }
-    Library(const Library &) = delete;
-    Library &operator=(const Library &) = delete;
-
-    const std::string &path() const { return path_; }
-    const std::string &error() const { return error_; }
-    bool loaded() const { return handle_ != nullptr; }
-
-    // The address of an exported symbol, or null when the library does not
-    // export it.
-    void *symbol(const std::string &name) const
-    {
-        return handle_ != nullptr ? dlsym(handle_, name.c_str()) : nullptr;
-    }
-    // An exported function; a test failure when the library lacks it.
-    template <class F> F fn(const std::string &name) const
-    {
-        void *s = symbol(name);
-        if (s == nullptr)
-            ADD_FAILURE() << path_ << " does not export " << name;
-        return reinterpret_cast<F>(s);
-    }
-
-  private:
-    std::string path_;
-    std::string error_;
-    void *handle_ = nullptr;
-};
+using vexa_test::text;
 
 // How a model reads a 256-byte EEPROM over I2C: in 32-byte I2C block reads,
 // or one byte-data read per byte.
@@ -96,6 +55,7 @@ enum class EepromRead { blocks, bytes };
 // The facts of a model, written from the switch description.
 struct ModelFacts {
     Model model;
+    const char *name;     // the model's name in the list of models ("a")
     const char *label;    // test-name suffix
     const char *platform; // vexa_sysi_platform_get
     const char *module;   // module, log and configuration-table name
@@ -114,53 +74,18 @@ std::vector<std::string> eeprom_reads(const ModelFacts &model, int bus, int addr
 
 const ModelFacts &facts(Model model);
 
-// The model's library. The first use loads both, so that every test of this
-// program runs with the two libraries side by side in the process.
+// Every model of the family, in the order of the list of models: the
+// parameters of the tables of cases.
+const std::vector<Model> &models();
+
+// The model's library. The first use loads every model's, so that every test
+// of the program runs with the libraries side by side in the process.
 const Library &library(Model model);
 
 std::string model_label(const ::testing::TestParamInfo<Model> &info);
 
-// A buffer stream of a library's own runtime: what the library printed.
-class LibraryStream
-{
-  public:
-    explicit LibraryStream(const Library &lib)
-        : create_(lib.fn<hux_pvs *(*)()>("hux_pvs_buffer_create")),
-          get_(lib.fn<char *(*)(hux_pvs *)>("hux_pvs_buffer_get")),
-          free_(lib.fn<void (*)(void *)>("hux_free")),
-          destroy_(lib.fn<void (*)(hux_pvs *)>("hux_pvs_destroy")),
-          pvs_(create_ != nullptr ? create_() : nullptr)
-    {
-    }
-    ~LibraryStream()
-    {
-        if (destroy_ != nullptr)
-            destroy_(pvs_);
-    }
-    LibraryStream(const LibraryStream &) = delete;
-    LibraryStream &operator=(const LibraryStream &) = delete;
-
-    hux_pvs *get() const { return pvs_; }
-    std::string text() const
-    {
-        if (get_ == nullptr || free_ == nullptr)
-            return {};
-        char *joined = get_(pvs_);
-        std::string out = joined != nullptr ? joined : "";
-        free_(joined);
-        return out;
-    }
-
-  private:
-    hux_pvs *(*create_)();
-    char *(*get_)(hux_pvs *);
-    void (*free_)(void *);
-    void (*destroy_)(hux_pvs *);
-    hux_pvs *pvs_;
-};
-
 // A fresh chassis of the model per test, its library, and its bus traffic.
-class TwoModelsTest : public vexa::sim::BothModelsTest
+class ModelTest : public vexa::sim::BothModelsTest
 {
   protected:
     void SetUp() override
@@ -177,10 +102,9 @@ class TwoModelsTest : public vexa::sim::BothModelsTest
     }
 };
 
-// The same for tables of cases that run against both libraries one case per
+// The same for tables of cases that run against every library one case per
 // test: the parameter is the model and the case (a row with a `name`).
-template <class Row>
-class TwoModelsCaseTest : public ::testing::TestWithParam<std::tuple<Model, Row>>
+template <class Row> class ModelCaseTest : public ::testing::TestWithParam<std::tuple<Model, Row>>
 {
   protected:
     void SetUp() override
@@ -201,7 +125,7 @@ class TwoModelsCaseTest : public ::testing::TestWithParam<std::tuple<Model, Row>
     std::unique_ptr<vexa::sim::Chassis> chassis;
 };
 
-// Test names of TwoModelsCaseTest: "<row name>_<model>".
+// Test names of ModelCaseTest: "<row name>_<model>".
 struct ModelCaseName {
     template <class Row>
     std::string operator()(const ::testing::TestParamInfo<std::tuple<Model, Row>> &info) const
@@ -249,12 +173,6 @@ constexpr oid led_oid(int n)
     return 0x05000000u | static_cast<oid>(n);
 }
 
-// The text of a NUL-terminated record field.
-template <std::size_t N> std::string text(const char (&field)[N])
-{
-    return std::string(field, strnlen(field, N));
-}
-
 // The "[module] " tag every message of the model's module starts with.
 inline std::string tag(const ModelFacts &model)
 {
@@ -267,28 +185,4 @@ inline hux_log *module_log(const Library &lib, const ModelFacts &model)
     return static_cast<hux_log *>(lib.symbol(std::string("__hux_log_") + model.module + "__"));
 }
 
-// The library's runtime with its built-in datatypes registered (%{errno},
-// %{8bits}) for the life of the object, as the host registers them before
-// it uses a loaded driver library and gives them back before unloading it.
-class LibraryDatatypes
-{
-  public:
-    explicit LibraryDatatypes(const Library &lib)
-        : denit_(lib.fn<void (*)()>("hux_datatypes_denit"))
-    {
-        if (auto init = lib.fn<void (*)()>("hux_datatypes_init"))
-            init();
-    }
-    ~LibraryDatatypes()
-    {
-        if (denit_ != nullptr)
-            denit_();
-    }
-    LibraryDatatypes(const LibraryDatatypes &) = delete;
-    LibraryDatatypes &operator=(const LibraryDatatypes &) = delete;
-
-  private:
-    void (*denit_)();
-};
-
-} // namespace two_models
+} // namespace tarn_test

@@ -1,16 +1,17 @@
 // The enumeration families of the driver libraries: every table member by
 // member, in order, and every function of its family (<enum>_map,
-// _desc_map, _name, _value, _desc, _valid). The tables that both switch
-// models share are one set of cases run against both libraries; model B's
-// own tables run against model B.
-#include "two_models.hpp"
+// _desc_map, _name, _value, _desc, _valid). The tables that every model
+// has alike are one set of cases run against every library; each model's
+// own tables run against its library.
+#include "vexa_test/models.hpp"
 
 #include "hux/map.h"
 
 #include <cctype>
+#include <deque>
 #include <set>
 
-namespace two_models
+namespace tarn_test
 {
 namespace
 {
@@ -48,6 +49,14 @@ std::vector<Member> object_ids(std::initializer_list<const char *> names, int ty
         "TRAY0_FAN1", "TRAY0_FAN2", "TRAY1_FAN1", "TRAY1_FAN2", "TRAY2_FAN1", "TRAY2_FAN2",        \
             "PSU0", "PSU1"                                                                         \
     }
+#define A_LED_NAMES                                                                                \
+    {                                                                                              \
+        "MASTER", "HEALTH", "POWER", "FAN", "LOCATE", "FAN0", "FAN1", "FAN2"                       \
+    }
+#define A_THERMAL_NAMES                                                                            \
+    {                                                                                              \
+        "CPU_CORE", "CPU_EXT", "SWITCH_INT", "SWITCH_EXT", "QSFP", "SFP", "PSU0", "PSU1"           \
+    }
 #define B_LED_NAMES                                                                                \
     {                                                                                              \
         "SYSTEM", "POWER", "FAN", "MASTER", "LOCATE", "FAN0", "FAN1", "FAN2"                       \
@@ -84,6 +93,69 @@ const std::vector<EnumTable> shared_tables = {
     {"master_locate_led_state",
      {{"OFF", 0x00}, {"BLINKING_BLUE", 0x08}, {"SOLID_BLUE", 0x10}, {"MASK", 0x18}}},
     {"master_stack_led_state", {{"BLINKING", 0x40}, {"ON", 0x20}, {"DOT", 0x10}}},
+};
+
+// "PREFIX_1_8", "PREFIX_9_16", ... "PREFIX_41_48" from the first value on.
+std::vector<Member> sfp_run(const char *prefix, int first)
+{
+    static std::deque<std::string> names; // the members point into it; it never moves them
+    std::vector<Member> members;
+    for (int g = 0; g < 6; ++g) {
+        names.push_back(std::string(prefix) + "_" + std::to_string(g * 8 + 1) + "_" +
+                        std::to_string(g * 8 + 8));
+        members.push_back({names.back().c_str(), first + g});
+    }
+    return members;
+}
+
+std::vector<Member> concat(std::initializer_list<std::vector<Member>> parts)
+{
+    std::vector<Member> all;
+    for (const std::vector<Member> &p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// Model A's own.
+const std::vector<EnumTable> model_a_tables = {
+    {"led_id", numbered(A_LED_NAMES, 1)},
+    {"led_oid", object_ids(A_LED_NAMES, 5)},
+    {"thermal_id", numbered(A_THERMAL_NAMES, 1)},
+    {"thermal_oid", object_ids(A_THERMAL_NAMES, 2)},
+    {"master_cpld_reg",
+     numbered({"BOARD_REVISION", "SOFTWARE_RESET", "POWER_SUPPLY_STATUS", "POWER_ENABLE",
+               "POWER_STATUS", "INTERRUPT", "LED_CONTROL", "FAN_STATUS_1", "FAN_STATUS_2",
+               "QSFP_MODE_CONTROL", "QSFP_LP_MODE_CONTROL", "QSFP_PRESENCE_STATUS",
+               "QSFP_RESET_CONTROL", "QSFP_INTERRUPT_STATUS", "STACK_LED_CONTROL",
+               "TRIDENT2_RVO_AVS_CONTROL", "SFP_I2C_MUX"},
+              1)},
+    {"slave_cpld_reg", concat({{{"BOARD_REVISION", 0}, {"SFP_I2C_MUX_SELECT", 1}},
+                               sfp_run("SFP_MOD_ABS", 2),
+                               sfp_run("SFP_MOD_TX_DISABLE", 8),
+                               sfp_run("SFP_MOD_RX_LOS", 14),
+                               sfp_run("SFP_MOD_TX_FAULT", 20)})},
+    {"master_master_led_state", {{"SOLID_GREEN", 0x00}, {"OFF", 0x01}, {"MASK", 0x01}}},
+    {"master_health_led_state",
+     {{"BLINKING_GREEN", 0x00},
+      {"SOLID_GREEN", 0x02},
+      {"SOLID_AMBER", 0x04},
+      {"BLINKING_AMBER", 0x06},
+      {"MASK", 0x06}}},
+    {"master_power_led_state",
+     {{"OFF", 0x00},
+      {"SOLID_AMBER", 0x20},
+      {"BLINKING_AMBER", 0x40},
+      {"SOLID_GREEN", 0x60},
+      {"MASK", 0x60}}},
+    {"master_power_supply_status",
+     {{"PS1_PS", 0x80},
+      {"PS1_PG", 0x40},
+      {"PS1_INT", 0x20},
+      {"PS1_ON", 0x10},
+      {"PS2_PS", 0x08},
+      {"PS2_PG", 0x04},
+      {"PS2_INT", 0x02},
+      {"PS2_ON", 0x01}}},
 };
 
 // Model B's own.
@@ -152,17 +224,16 @@ struct EnumCase {
     }
 };
 
-// The shared tables run against every library that exports them: model B
-// exports all of them, model A those of its parts that are in place
-// (sys_cpld_reg at least, checked below); the ABI check holds each
-// library's exports to its lists. Model B's own tables run against model B.
+// The shared tables run against every model's library, each model's own
+// tables against its library.
 std::vector<EnumCase> cases()
 {
     std::vector<EnumCase> all;
-    for (Model m : {Model::a, Model::b})
+    for (Model m : models())
         for (const EnumTable &t : shared_tables)
-            if (library(m).symbol(std::string(t.name) + "_map") != nullptr)
-                all.push_back({m, &t});
+            all.push_back({m, &t});
+    for (const EnumTable &t : model_a_tables)
+        all.push_back({Model::a, &t});
     for (const EnumTable &t : model_b_tables)
         all.push_back({Model::b, &t});
     return all;
@@ -240,8 +311,11 @@ TEST_P(EnumTest, ValueByExactNameIgnoringTheFlag)
 {
     Family f(lib(), table().name);
     ASSERT_TRUE(f.complete());
+    std::set<std::string> names;
+    for (const Member &m : table().members)
+        names.insert(m.name);
     for (const Member &m : table().members) {
-        for (int flag : {0, 1, -1, 12345}) {
+        for (int flag : {0, 1, -1, -7, 12345}) {
             int v = -12345;
             EXPECT_EQ(f.value(m.name, &v, flag), 0) << m.name;
             EXPECT_EQ(v, m.value) << m.name;
@@ -252,7 +326,11 @@ TEST_P(EnumTest, ValueByExactNameIgnoringTheFlag)
         int v = -12345;
         EXPECT_EQ(f.value(lower.c_str(), &v, 0), -1) << lower;
         EXPECT_EQ(f.value((std::string(m.name) + "_").c_str(), &v, 0), -1) << m.name;
-        EXPECT_EQ(f.value(std::string(m.name).substr(1).c_str(), &v, 0), -1) << m.name;
+        // A name cut short at the front is none (unless it is another
+        // member: model A has both QSFP and SFP).
+        if (const std::string cut = std::string(m.name).substr(1); names.count(cut) == 0) {
+            EXPECT_EQ(f.value(cut.c_str(), &v, 0), -1) << m.name;
+        }
         EXPECT_EQ(v, -12345);
     }
     int v = -12345;
@@ -269,11 +347,13 @@ TEST_P(EnumTest, ValuesOfNoMemberAreInvalidAndNamedSo)
     for (const Member &m : table().members)
         values.insert(m.value);
     // The smallest non-negative value of no member, the one above the
-    // largest, and -1.
+    // largest, -1, and two far off.
     int gap = 0;
     while (values.count(gap))
         ++gap;
-    for (int v : {gap, *values.rbegin() + 1, -1}) {
+    for (int v : {gap, *values.rbegin() + 1, -1, 0x7FFFFFFF, 0x12345}) {
+        if (values.count(v) != 0)
+            continue;
         EXPECT_EQ(f.name(v), invalid_text()) << v;
         EXPECT_EQ(f.desc(v), invalid_text()) << v;
         EXPECT_EQ(f.valid(v), 0) << v;
@@ -321,6 +401,20 @@ TEST(EnumLookups, AsTheSwitchDescriptionGivesThem)
          "-invalid value for enum type 'master_stack_led_state'", 0},
         {Model::b, "fan_id_name", 9, "-invalid value for enum type 'fan_id'", 0},
         {Model::b, "fan_id_valid", 0, nullptr, 0},
+        {Model::a, "fan_id_name", 9, "-invalid value for enum type 'fan_id'", 0},
+        {Model::a, "fan_id_valid", 0, nullptr, 0},
+        {Model::a, "led_oid_name", 0x05000003, "POWER", 0},
+        {Model::a, "led_id_valid", 8, nullptr, 1},
+        {Model::a, "led_id_valid", 9, nullptr, 0},
+        {Model::a, "thermal_id_desc", 3, "None", 0},
+        {Model::a, "thermal_id_desc", 0, "-invalid value for enum type 'thermal_id'", 0},
+        {Model::a, "master_stack_led_state_name", 0x30,
+         "-invalid value for enum type 'master_stack_led_state'", 0},
+        {Model::a, "master_fan_led_state_name", 0x18, "BLINKING_YELLOW", 0},
+        {Model::a, "master_master_led_state_name", 1, "OFF", 0},
+        {Model::a, "master_health_led_state_name", 6, "BLINKING_AMBER", 0},
+        {Model::a, "master_power_led_state_name", 0x60, "SOLID_GREEN", 0},
+        {Model::a, "master_cpld_reg_name", 0, "-invalid value for enum type 'master_cpld_reg'", 0},
         {Model::a, "sys_cpld_reg_name", 6, "THERMAL_SENSOR", 0},
         {Model::b, "sys_cpld_reg_name", 6, "THERMAL_SENSOR", 0},
         {Model::a, "sys_cpld_reg_valid", 7, nullptr, 0},
@@ -346,6 +440,13 @@ TEST(EnumLookups, AsTheSwitchDescriptionGivesThem)
     int mask = 0;
     EXPECT_EQ(value("MASK", &mask, 0), 0);
     EXPECT_EQ(mask, 0x60);
+    // A name gives its value whatever the third argument.
+    auto slave_value =
+        library(Model::a).fn<int (*)(const char *, int *, int)>("slave_cpld_reg_value");
+    ASSERT_NE(slave_value, nullptr);
+    int reg = 0;
+    EXPECT_EQ(slave_value("SFP_MOD_ABS_1_8", &reg, 12345), 0);
+    EXPECT_EQ(reg, 2);
 }
 
 TEST(EnumLookups, BothLibrariesRunTheSharedSystemCpldTable)
@@ -370,4 +471,4 @@ TEST(EnumLookups, EachModelHasItsOwnStatusLedField)
 }
 
 } // namespace
-} // namespace two_models
+} // namespace tarn_test
