@@ -63,16 +63,23 @@ const std::vector<LedRow> &led_rows(Model m)
         rows.insert(rows.end(), fan_trays.begin(), fan_trays.end());
         return rows;
     }();
-    return m == Model::a ? a : b;
+    return per_model(m, a, b);
 }
 
 // vexa_ledi_init's settings, in order: LED, mode.
 std::vector<std::pair<int, int>> start_up(Model m)
 {
-    if (m == Model::a)
-        return {{1, green}, {3, green}, {2, green}, {4, green},
-                {5, off},   {6, green}, {7, green}, {8, green}};
-    return {{1, green}, {4, green}, {2, green}, {3, green}};
+    using Settings = std::vector<std::pair<int, int>>;
+    return per_model(m,
+                     Settings{{1, green},
+                              {3, green},
+                              {2, green},
+                              {4, green},
+                              {5, off},
+                              {6, green},
+                              {7, green},
+                              {8, green}},
+                     Settings{{1, green}, {4, green}, {2, green}, {3, green}});
 }
 
 // The field value of a mode on an LED (the first pair with that mode).

@@ -109,7 +109,7 @@ const ModelFacts &facts(Model model)
     for (const ModelFacts *f : known_facts)
         if (f->model == model)
             return *f;
-    throw std::logic_error("no facts of the bare chassis");
+    throw std::logic_error("no facts of this model (tests/support/models.cpp)");
 }
 
 const std::vector<Model> &models()

@@ -42,7 +42,7 @@ struct FruFacts {
 // number, 80 bytes.
 FruFacts fru_facts(Model m)
 {
-    return m == Model::a ? FruFacts{148, 144, 63, 31} : FruFacts{92, 88, 10, 10};
+    return per_model(m, FruFacts{148, 144, 63, 31}, FruFacts{92, 88, 10, 10});
 }
 
 // A record buffer: filled with 0x5A, the record at its start, room after it.
@@ -152,7 +152,7 @@ class FruTest : public ModelTest
     const FruFacts &fru() const
     {
         static const FruFacts a = fru_facts(Model::a), b = fru_facts(Model::b);
-        return GetParam() == Model::a ? a : b;
+        return per_model(GetParam(), a, b);
     }
     int parse(const char *kind, const std::vector<uint8_t> &bytes, Record &r) const
     {

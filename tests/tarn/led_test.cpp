@@ -173,7 +173,7 @@ TEST_P(LedTest, StartUpModes)
 {
     // Every LED off (model A's master LED shows green at 0: its bit set),
     // the tray presence bits as the chassis has them.
-    const uint8_t start7 = GetParam() == Model::a ? 0x01 : 0x00;
+    const uint8_t start7 = per_model<uint8_t>(GetParam(), 0x01, 0x00);
     master().set(0x07, start7);
     master().set(0x08, 0x00);
     master().set(0x09, 0x00);

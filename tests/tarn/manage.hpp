@@ -37,9 +37,7 @@ struct ManageFacts {
 
 inline ManageFacts manage_facts(Model m)
 {
-    if (m == Model::a)
-        return {{4, 5, 6}, 3, 4, 2};
-    return {{4, 5, 6, 7}, 2, 3, 0};
+    return per_model(m, ManageFacts{{4, 5, 6}, 3, 4, 2}, ManageFacts{{4, 5, 6, 7}, 2, 3, 0});
 }
 
 class ManageTest : public ModelTest
@@ -83,21 +81,25 @@ class ManageTest : public ModelTest
     const ManageFacts &manage() const
     {
         static const ManageFacts a = manage_facts(Model::a), b = manage_facts(Model::b);
-        return GetParam() == Model::a ? a : b;
+        return per_model(GetParam(), a, b);
     }
 
     // The file a watched board sensor reads (not the switch-ASIC file).
     std::string sensor_file(int sensor) const
     {
-        if (GetParam() == Model::a) {
-            static const char *const devices[] = {"3-004c", "3-004d", "3-004e"};
-            return std::string("/sys/bus/i2c/devices/") + devices[sensor - 4] + "/temp1_input";
-        }
-        static const char *const devices[] = {"11-004c", "11-004e", "11-004d"};
-        return std::string("/sys/devices/pci0000:00/0000:00:1f.0/isch_smbus.3168/i2c-0/i2c-11/") +
-               devices[sensor - 5] + "/temp1_input";
+        static const std::string b_dir =
+            "/sys/devices/pci0000:00/0000:00:1f.0/isch_smbus.3168/i2c-0/i2c-11/";
+        static const std::vector<std::string> a_files = {"/sys/bus/i2c/devices/3-004c/temp1_input",
+                                                         "/sys/bus/i2c/devices/3-004d/temp1_input",
+                                                         "/sys/bus/i2c/devices/3-004e/temp1_input"};
+        static const std::vector<std::string> b_files = {b_dir + "11-004c/temp1_input",
+                                                         b_dir + "11-004e/temp1_input",
+                                                         b_dir + "11-004d/temp1_input"};
+        const int first = per_model(GetParam(), 4, 5);
+        return per_model(GetParam(), a_files, b_files)[static_cast<std::size_t>(sensor - first)];
     }
-    bool is_switch_file(int sensor) const { return GetParam() == Model::b && sensor == 4; }
+    // Model B watches the switch-ASIC file (sensor 4), model A none.
+    bool is_switch_file(int sensor) const { return sensor == per_model(GetParam(), 0, 4); }
 
     // The watched sensors' temperatures, in watched order (extra values are
     // for the sensors only model B watches).

@@ -33,7 +33,7 @@ TEST_P(PortBankTest, PortBitmapSetsEveryPortAndKeepsTheOtherBits)
 TEST_P(PortBankTest, BitmapsTooSmallForThePortsAreRefusedUntouched)
 {
     std::vector<std::string> functions = {"vexa_sfpi_bitmap_get", "vexa_sfpi_presence_bitmap_get"};
-    if (GetParam() == Model::a)
+    if (per_model(GetParam(), true, false)) // model A alone has the RX-loss bitmap
         functions.push_back("vexa_sfpi_rx_los_bitmap_get");
     for (const std::string &name : functions) {
         auto fn = lib().fn<int (*)(hux_bitmap *)>(name);
@@ -60,7 +60,7 @@ TEST_P(PortBankTest, BitmapsTooSmallForThePortsAreRefusedUntouched)
     // Only the bitmaps that fit read their registers.
     for (const std::string &line : bus_log())
         EXPECT_EQ(line.find(std::to_string(model().cpld_bus) + "/"), 0u) << line;
-    EXPECT_EQ(bus_log().size(), GetParam() == Model::a ? 7u + 6u : 4u);
+    EXPECT_EQ(bus_log().size(), per_model(GetParam(), 7u + 6u, 4u));
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, PortBankTest, ::testing::ValuesIn(models()), model_label);

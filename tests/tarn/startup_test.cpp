@@ -57,7 +57,7 @@ const StartupFacts &startup_facts(Model m)
                                    {0, 1, 3, 10, 20, 31},
                                    {0, 15, 16, 31},
                                    {0, 15, 16, 31}};
-    return m == Model::a ? a : b;
+    return per_model(m, a, b);
 }
 
 const std::vector<Write> &writes(Model m, Init init)

@@ -211,7 +211,7 @@ std::vector<Reg> master_regs(Model m)
                                 {"QSFP_INTERRUPT_CONTROL_17_24", 0x12},
                                 {"QSFP_INTERRUPT_CONTROL_25_32", 0x13},
                                 {"STACK_LED_CONTROL", 0x14}};
-    const std::vector<Reg> &rest = m == Model::a ? a : b;
+    const std::vector<Reg> &rest = per_model(m, a, b);
     regs.insert(regs.end(), rest.begin(), rest.end());
     return regs;
 }
@@ -299,8 +299,8 @@ TEST_P(DumpTest, EveryRegisterOfTheTableInTableOrder)
 
 TEST_P(DumpTest, LineCountsOfTheModel)
 {
-    const std::size_t master_lines = GetParam() == Model::a ? 17 : 20;
-    const std::size_t slave_lines = GetParam() == Model::a ? 26 : 11;
+    const std::size_t master_lines = per_model<std::size_t>(GetParam(), 17, 20);
+    const std::size_t slave_lines = per_model<std::size_t>(GetParam(), 26, 11);
     const std::size_t expected[] = {7, master_lines, slave_lines};
     for (std::size_t i = 0; i < std::size(dumps); ++i) {
         LibraryStream out(lib());

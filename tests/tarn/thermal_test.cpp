@@ -52,7 +52,7 @@ const ThermalFacts &thermal_facts(Model m)
         {thermal_oid(0), thermal_oid(8), thermal_oid(9), thermal_oid(10), 0x02FFFFFFu},
         0x05000005,
     };
-    return m == Model::a ? a : b;
+    return per_model(m, a, b);
 }
 
 class ThermalTest : public ModelTest

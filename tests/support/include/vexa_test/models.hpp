@@ -23,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -77,6 +78,18 @@ const ModelFacts &facts(Model model);
 // Every model of the family, in the order of the list of models: the
 // parameters of the tables of cases.
 const std::vector<Model> &models();
+
+// Of the values given for model A and model B, the model's: a model with no
+// value of its own is refused (std::logic_error), so that a model added to
+// the list cannot run with another model's facts.
+template <class T> const T &per_model(Model model, const T &a, const T &b)
+{
+    if (model == Model::a)
+        return a;
+    if (model == Model::b)
+        return b;
+    throw std::logic_error("no facts of this model in the table of cases");
+}
 
 // The model's library. The first use loads every model's, so that every test
 // of the program runs with the libraries side by side in the process.
