@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "support.hpp"
+#include "vexa_test/thermal_record.hpp"
 #include "vexa/status.h"
 #include "vexa/thermali.h"
 
@@ -39,15 +40,7 @@ void expect_template(const thermal_info_record &info, int n)
     static const char *const descriptions[] = {
         "",           "CPU Core", "CPU (External)", "Switch (Internal)", "Switch (External)",
         "QSFP Cages", "SFP Cages"};
-    EXPECT_EQ(info.hdr.id, sensor(n));
-    EXPECT_EQ(text(info.hdr.description), descriptions[n]);
-    EXPECT_EQ(info.hdr.parent, 0u);
-    for (oid child : info.hdr.children)
-        EXPECT_EQ(child, 0u);
-    EXPECT_EQ(info.caps, 0xFu);
-    EXPECT_EQ(info.threshold_1, 45000);
-    EXPECT_EQ(info.threshold_2, 55000);
-    EXPECT_EQ(info.threshold_3, 60000);
+    vexa_test::expect_thermal_template(info, sensor(n), descriptions[n]);
 }
 
 TEST_F(ThermalTest, CpuCoreIsTheHotterCore)

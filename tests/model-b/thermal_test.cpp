@@ -10,6 +10,7 @@
 
 #include "sim/testing.hpp"
 #include "vexa_test/bus_lines.hpp"
+#include "vexa_test/thermal_record.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -58,15 +59,7 @@ void expect_template(const thermal_info_record &info, int n)
 {
     static const char *const descriptions[] = {
         "", "CPU0", "CPU1", "CPU2", "Switch (Internal)", "Switch (External)", "Ambient", "NIC"};
-    EXPECT_EQ(info.hdr.id, sensor(n));
-    EXPECT_STREQ(info.hdr.description, descriptions[n]);
-    EXPECT_EQ(info.hdr.parent, 0u);
-    for (oid child : info.hdr.children)
-        EXPECT_EQ(child, 0u);
-    EXPECT_EQ(info.caps, 0xFu);
-    EXPECT_EQ(info.threshold_1, 45000);
-    EXPECT_EQ(info.threshold_2, 55000);
-    EXPECT_EQ(info.threshold_3, 60000);
+    vexa_test::expect_thermal_template(info, sensor(n), descriptions[n]);
 }
 
 TEST_F(ThermalTest, SensorChipPairsInWholeDegrees)

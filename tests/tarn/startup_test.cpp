@@ -98,6 +98,18 @@ class StartupTest : public ModelTest
                 cpld(w.cpld).set(w.reg, static_cast<uint8_t>(w.value ^ 0xFF));
         chassis->clear_transactions();
     }
+    // Runs each init and checks its writes on the bus and in the registers.
+    void start_and_check()
+    {
+        for (Init init : {Init::sysi, Init::sfpi}) {
+            chassis->clear_transactions();
+            EXPECT_EQ(run(init), ST_OK);
+            EXPECT_EQ(bus_log(), lines(writes(GetParam(), init)));
+            for (const Write &w : writes(GetParam(), init))
+                EXPECT_EQ(cpld(w.cpld).get(w.reg), w.value)
+                    << hex2(w.cpld) << " register " << hex2(w.reg);
+        }
+    }
     int readb(int port) const
     {
         return lib().fn<int (*)(int, uint8_t, uint8_t)>("vexa_sfpi_dev_readb")(port, 0x50, 0);
@@ -108,14 +120,7 @@ TEST_P(StartupTest, EachInitWritesItsBoardsRegistersInOrder)
 {
     hold_everything();
     EXPECT_LT(readb(startup().held_port), 0) << "held: no answer";
-    for (Init init : {Init::sysi, Init::sfpi}) {
-        chassis->clear_transactions();
-        EXPECT_EQ(run(init), ST_OK);
-        EXPECT_EQ(bus_log(), lines(writes(GetParam(), init)));
-        for (const Write &w : writes(GetParam(), init))
-            EXPECT_EQ(cpld(w.cpld).get(w.reg), w.value)
-                << hex2(w.cpld) << " register " << hex2(w.reg);
-    }
+    start_and_check();
     // Every module of the default chassis answers, and reads out of reset
     // and out of low-power mode.
     for (int port : startup().answering)
@@ -142,14 +147,7 @@ TEST_P(StartupTest, WritesWholeRegistersWhateverTheyHeld)
     for (Init init : {Init::sysi, Init::sfpi})
         for (const Write &w : writes(GetParam(), init))
             cpld(w.cpld).set(w.reg, mixes[n++ % 4]);
-    for (Init init : {Init::sysi, Init::sfpi}) {
-        chassis->clear_transactions();
-        EXPECT_EQ(run(init), ST_OK);
-        EXPECT_EQ(bus_log(), lines(writes(GetParam(), init)));
-        for (const Write &w : writes(GetParam(), init))
-            EXPECT_EQ(cpld(w.cpld).get(w.reg), w.value)
-                << hex2(w.cpld) << " register " << hex2(w.reg);
-    }
+    start_and_check();
 }
 
 // One write fails: the others are made all the same, the failed register

@@ -10,6 +10,7 @@
 #include "vexa_test/models.hpp"
 
 #include "vexa/status.h"
+#include "vexa_test/thermal_record.hpp"
 
 #include <cstring>
 
@@ -73,15 +74,8 @@ class ThermalTest : public ModelTest
     }
     void expect_template(const thermal_info_record &info, int n) const
     {
-        EXPECT_EQ(info.hdr.id, thermal_oid(n));
-        EXPECT_EQ(text(info.hdr.description), thermal().descriptions[static_cast<size_t>(n - 1)]);
-        EXPECT_EQ(info.hdr.parent, 0u);
-        for (oid child : info.hdr.children)
-            EXPECT_EQ(child, 0u);
-        EXPECT_EQ(info.caps, 0xFu);
-        EXPECT_EQ(info.threshold_1, 45000);
-        EXPECT_EQ(info.threshold_2, 55000);
-        EXPECT_EQ(info.threshold_3, 60000);
+        vexa_test::expect_thermal_template(info, thermal_oid(n),
+                                           thermal().descriptions[static_cast<size_t>(n - 1)]);
     }
 };
 
