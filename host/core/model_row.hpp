@@ -67,14 +67,17 @@ constexpr std::size_t count(thermal_source kind)
 // Every sensor of a kind reads the same chip (one row of the dump).
 constexpr bool one_chip(thermal_source kind)
 {
-    const board_types::thermal_source_row *first = nullptr;
+    bool seen = false;
+    board_types::i2c_location first = {};
     for (const board_types::thermal_source_row &row : board::thermal_sources) {
         if (row.kind != kind)
             continue;
-        if (first == nullptr)
-            first = &row;
-        else if (row.chip.bus != first->chip.bus || row.chip.address != first->chip.address)
+        if (!seen) {
+            seen = true;
+            first = row.chip;
+        } else if (row.chip.bus != first.bus || row.chip.address != first.address) {
             return false;
+        }
     }
     return true;
 }
