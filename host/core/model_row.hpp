@@ -2,9 +2,11 @@
 // (platform/model-<name>/board/board/, the family's row types in
 // platform/tarn/board/tarn/board_types.hpp). Only the translation unit that
 // vexa_platform_model_rows() generates for each model includes it, compiled
-// against that model's board headers; everything here has internal linkage
-// and holds copies of the board's values, so that the rows of several
-// models, whose boards use the same names, sit side by side in one program.
+// against that model's board headers. Everything here has internal linkage
+// and holds copies of the board's values, made at compile time: nothing of
+// the board's own tables is referred to at run time or emitted, so that the
+// rows of several models, whose boards use the same names, sit side by side
+// in one program.
 #pragma once
 
 #include "library_lookup.hpp"
