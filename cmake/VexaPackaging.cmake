@@ -14,7 +14,7 @@ set(VEXA_PUBLIC_HEADER_DIRS
     infra/include
     infra/zub/include
     platform/lib/include
-    platform/common/include
+    platform/tarn/include
     platform/model-a/include
     platform/model-b/include
     agent-drivers/include)

@@ -17,15 +17,23 @@ namespace vexa::host
 namespace
 {
 
-struct ModelRow {
-    const char *model;
-    const char *platform;
-};
+const ModelRow *model_named(const std::string &name)
+{
+    for (const ModelRow *row : models())
+        if (name == row->name)
+            return row;
+    return nullptr;
+}
 
-constexpr ModelRow models[] = {
-    {"a", "x86-64-tarn-m71-q5-r0"},
-    {"b", "x86-64-tarn-m73-q6-r0"},
-};
+// "a or b", "a, b or c".
+std::string model_names()
+{
+    std::string text;
+    const auto rows = models();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == rows.size() ? " or " : ", ") + std::string(rows[i]->name);
+    return text;
+}
 
 // machine.conf is a handful of short lines.
 constexpr size_t machine_conf_limit = 64 * 1024;
@@ -103,19 +111,25 @@ std::string onie_platform(const std::string &text)
 
 } // namespace
 
+const ModelRow *model_of_platform(const std::string &platform)
+{
+    for (const ModelRow *row : models())
+        if (platform == row->platform)
+            return row;
+    return nullptr;
+}
+
 std::string model_platform(const std::string &model)
 {
-    for (const ModelRow &row : models)
-        if (model == row.model)
-            return row.platform;
-    return {};
+    const ModelRow *row = model_named(model);
+    return row != nullptr ? row->platform : std::string();
 }
 
 std::vector<std::string> known_models()
 {
     std::vector<std::string> names;
-    for (const ModelRow &row : models)
-        names.emplace_back(row.model);
+    for (const ModelRow *row : models())
+        names.emplace_back(row->name);
     return names;
 }
 
@@ -124,12 +138,12 @@ LibraryLookup choose_library(const LibraryRequest &request)
     LibraryLookup lookup;
     std::string tried;
     if (!request.model.empty()) {
-        const std::string platform = model_platform(request.model);
-        if (platform.empty()) {
-            lookup.error = "unknown model '" + request.model + "' (a or b)";
+        const ModelRow *row = model_named(request.model);
+        if (row == nullptr) {
+            lookup.error = "unknown model '" + request.model + "' (" + model_names() + ")";
             return lookup;
         }
-        const std::string path = locate(library_file(platform), tried);
+        const std::string path = locate(row->library, tried);
         lookup.choice = LibraryChoice{path, "--model " + request.model, tried};
         return lookup;
     }

@@ -7,12 +7,64 @@
 // directory relative to the program) and then on the dynamic linker's path.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace vexa::host
 {
+
+// ---- the switch models the host knows
+
+// The raw state of a board that its driver library reads and does not name
+// in its exported tables: the I2C devices (CPLDs, system EEPROM, sensor
+// chip, power supplies) and the files of the thermal sensors. "dump"
+// records these besides what the library's own tables name (the fan
+// controllers' attributes, the fan trays' FRU EEPROMs, the module memories).
+enum class SourceKind {
+    cpld,        // a CPLD: the registers its library's register table names
+    eeprom,      // a 256-byte EEPROM read one byte-data transaction per byte
+    system,      // the system EEPROM, as the library reads it
+    tmp75,       // temperature word (register 0) and configuration (register 1)
+    sensor_chip, // byte registers read with packet error checking
+    pmbus,       // a power supply's READ_FAN_SPEED_1 and FAN_COMMAND_1 words, with PEC
+};
+
+struct I2cSource {
+    const char *name;
+    SourceKind kind;
+    int bus;
+    uint8_t address;
+    const char *cpld;                   // cpld: prefix of its functions ("sys", "master", "slave")
+    std::span<const uint8_t> registers; // sensor_chip
+};
+
+// One row per board device, as the board wires them, and the files.
+struct BoardSources {
+    std::span<const I2cSource> i2c;
+    std::span<const char *const> files;
+};
+
+// A switch model: the name --model takes, its platform name, its driver
+// library's file name and the raw state a dump records. The rows are made
+// at build time from the list of models (platform/CMakeLists.txt) and each
+// model's own board tables (model_row.hpp), one translation unit per model.
+struct ModelRow {
+    const char *name;
+    const char *platform;
+    const char *library;
+    BoardSources board;
+};
+
+// Every model, in the order of the list of models.
+std::span<const ModelRow *const> models();
+
+// The model of a platform name as its library reports it, or null.
+const ModelRow *model_of_platform(const std::string &platform);
+
+// ---- the library to load
 
 struct LibraryRequest {
     std::string model;        // "a", "b" or empty

@@ -33,11 +33,11 @@ namespace sweep
 namespace
 {
 
-using two_models::fan_oid;
-using two_models::led_oid;
-using two_models::LibraryStream;
-using two_models::psu_oid;
-using two_models::thermal_oid;
+using tarn_test::fan_oid;
+using tarn_test::led_oid;
+using tarn_test::LibraryStream;
+using tarn_test::psu_oid;
+using tarn_test::thermal_oid;
 using vexa::sim::CpldRegisters;
 using vexa::sim::Tmp75Sensor;
 
@@ -73,7 +73,7 @@ template <class Record> Call info(const char *name, oid id, uint8_t fill = 0x5C)
 
 // ---- the facts the rows need
 
-int psu_bus(const two_models::ModelFacts &m)
+int psu_bus(const tarn_test::ModelFacts &m)
 {
     return m.psu_bus;
 }

@@ -141,7 +141,7 @@ Match kind(FaultKind k)
     return {[k](const Fault &f, const Ctx &) { return f.kind == k; }};
 }
 
-Match at(std::function<int(const two_models::ModelFacts &)> bus, uint16_t address)
+Match at(std::function<int(const tarn_test::ModelFacts &)> bus, uint16_t address)
 {
     return {[bus, address](const Fault &f, const Ctx &c) {
         return !f.on_file() && f.target.bus == bus(c.model) && f.target.address == address;
@@ -338,8 +338,8 @@ class Runner
 {
   public:
     Runner(const Row &row, Model model)
-        : row_(row), model_(model), lib_(two_models::library(model)),
-          facts_(two_models::facts(model)), driver_(lib_.path())
+        : row_(row), model_(model), lib_(tarn_test::library(model)),
+          facts_(tarn_test::facts(model)), driver_(lib_.path())
     {
     }
 
@@ -348,8 +348,8 @@ class Runner
         ASSERT_TRUE(lib_.loaded()) << lib_.error();
         ASSERT_TRUE(driver_.loaded()) << driver_.error();
         vexa::host::set_active_driver(&driver_);
-        two_models::LibraryDatatypes datatypes(lib_);
-        hux_log *module = two_models::module_log(lib_, facts_);
+        tarn_test::LibraryDatatypes datatypes(lib_);
+        hux_log *module = tarn_test::module_log(lib_, facts_);
         auto *vexalib = static_cast<hux_log *>(lib_.symbol("__hux_log_vexalib__"));
         ASSERT_NE(module, nullptr);
         ASSERT_NE(vexalib, nullptr);
@@ -713,8 +713,8 @@ class Runner
 
     const Row &row_;
     Model model_;
-    const two_models::Library &lib_;
-    const two_models::ModelFacts &facts_;
+    const tarn_test::Library &lib_;
+    const tarn_test::ModelFacts &facts_;
     vexa::host::Driver driver_;
     std::unique_ptr<Chassis> chassis_;
     std::unique_ptr<Ctx> ctx_;

@@ -21,7 +21,7 @@
 // row, so that a row says what happens for every fault it can meet.
 #pragma once
 
-#include "two_models.hpp"
+#include "vexa_test/models.hpp"
 
 #include "sim/chassis.hpp"
 #include "sim/transaction.hpp"
@@ -40,7 +40,7 @@
 namespace sweep
 {
 
-using two_models::Model;
+using tarn_test::Model;
 using vexa::sim::Chassis;
 using vexa::sim::Kind;
 using vexa::sim::Transaction;
@@ -94,8 +94,8 @@ struct Outcome {
 
 struct Ctx {
     Chassis &chassis;
-    const two_models::Library &lib;
-    const two_models::ModelFacts &model;
+    const tarn_test::Library &lib;
+    const tarn_test::ModelFacts &model;
     Model id() const { return model.model; }
     template <class F> F fn(const std::string &name) const { return lib.fn<F>(name); }
 };
@@ -146,7 +146,7 @@ Match kind(FaultKind k);
 // The transaction is a read, a write.
 extern const Match read, write;
 // The transaction is one at this bus and address (the bus from the model).
-Match at(std::function<int(const two_models::ModelFacts &)> bus, uint16_t address);
+Match at(std::function<int(const tarn_test::ModelFacts &)> bus, uint16_t address);
 // One with the model's CPLDs (0x31, 0x32, 0x33) or of the master CPLD alone.
 extern const Match cpld, master_cpld;
 // At this register (any device).

@@ -19,7 +19,7 @@ struct Case {
 
 void PrintTo(const Case &c, std::ostream *os)
 {
-    *os << rows()[c.row].name << " on " << two_models::facts(c.model).label;
+    *os << rows()[c.row].name << " on " << tarn_test::facts(c.model).label;
 }
 
 std::vector<Case> cases()
@@ -43,7 +43,7 @@ TEST_P(FaultSweep, EveryFaultGivesTheDocumentedResult)
 INSTANTIATE_TEST_SUITE_P(Rows, FaultSweep, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case> &param) {
                              return rows()[param.param.row].name + "_" +
-                                    two_models::facts(param.param.model).label;
+                                    tarn_test::facts(param.param.model).label;
                          });
 
 } // namespace

@@ -1,16 +1,17 @@
 // Model A's FRU record filled from the fixed layout, field by field. What
 // the FRU code does with images, files and the supplies' EEPROMs is one
-// table of cases run against both driver libraries
-// (tests/model-b/two_models_fru_test.cpp).
+// table of cases run against every model's driver library
+// (tests/tarn/fru_test.cpp).
 #include <cstring>
 
-#include "fru_images.hpp"
 #include "support.hpp"
+#include "vexa_test/fru_images.hpp"
 #include "vexa/fru.h"
 #include "vexa/status.h"
 #include "x86_64_tarn_m71_q5/fru.h"
 
 using namespace model_a_test;
+using vexa_test::FixedFru;
 
 namespace
 {

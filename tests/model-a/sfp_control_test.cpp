@@ -1,8 +1,8 @@
 // Model-A module controls on the virtual chassis: which port has which
 // control, the refusals that touch no register, and what each control writes
-// and reads: CPLD read-modify-writes that keep the other ports' bits, the
-// QSFP transmitter-disable byte 86 inside the module, the reset pulse and
-// the start-up write.
+// and reads: CPLD read-modify-writes that keep the other ports' bits and the
+// QSFP transmitter-disable byte 86 inside the module. (The reset pulse and
+// the start-up writes are tables of cases over every model, tests/tarn.)
 #include "sfp_support.hpp"
 
 #include <cerrno>
@@ -140,30 +140,6 @@ TEST_P(SfpQsfpReset, HeldModuleStopsAnsweringAndOtherBitsStay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, SfpQsfpReset, ::testing::Values(48, 50, 53));
-
-TEST_F(SfpControlTest, ResetPulseAssertsThenReleases)
-{
-    EXPECT_EQ(vexa_sfpi_control_set(53, PORT_CONTROL_RESET_PULSE, 12345), ST_OK);
-    EXPECT_EQ(bus_log(), (std::vector<std::string>{rd(master, 13), wr(master, 13, 0x1F),
-                                                   rd(master, 13), wr(master, 13, 0x3F)}));
-    EXPECT_EQ(chassis->master_cpld().get(qsfp_reset_reg), 0x3F);
-    EXPECT_EQ(vexa_sfpi_dev_readb(53, eeprom_dev, 0), 0x11);
-}
-
-TEST_F(SfpControlTest, ResetPulseStopsWhenAssertingFails)
-{
-    // The read of the first read-modify-write answers, its write fails.
-    chassis->fail_transaction(cpld_bus, master, 2, EIO);
-    EXPECT_EQ(vexa_sfpi_control_set(48, PORT_CONTROL_RESET_PULSE, 0), ST_I2C_FAILED);
-    EXPECT_EQ(bus_log(),
-              (std::vector<std::string>{rd(master, 13), wr(master, 13, 0x3E) + " failed"}));
-    // The read fails: nothing is written.
-    chassis->clear_transactions();
-    chassis->fail_transaction(cpld_bus, master, 1, EIO);
-    EXPECT_EQ(vexa_sfpi_control_set(48, PORT_CONTROL_RESET_PULSE, 0), ST_I2C_FAILED);
-    EXPECT_EQ(bus_log(), (std::vector<std::string>{rd(master, 13) + " failed"}));
-    EXPECT_EQ(chassis->master_cpld().get(qsfp_reset_reg), 0x3F);
-}
 
 TEST_F(SfpControlTest, LowPowerModeSetsOnlyThePortsBit)
 {
@@ -330,24 +306,6 @@ TEST_F(SfpControlTest, LaneOfAnEmptyCageFailsWithoutAWrite)
 {
     EXPECT_EQ(vexa_sfpi_control_set(49, PORT_CONTROL_TX_DISABLE_LANE, 0x0101), ST_I2C_FAILED);
     EXPECT_EQ(bus_log(), path(49) + std::vector<std::string>{"5/50 rd 56 failed"});
-}
-
-// ---- start-up
-
-TEST_F(SfpControlTest, InitTakesEveryQsfpModuleOutOfReset)
-{
-    chassis->master_cpld().set(qsfp_reset_reg, 0xC0); // all six held, bits 6 and 7 set
-    chassis->clear_transactions();
-    EXPECT_EQ(vexa_sfpi_init(), ST_OK);
-    EXPECT_EQ(bus_log(), (std::vector<std::string>{wr(master, 13, 0x3F)}));
-    EXPECT_EQ(chassis->master_cpld().get(qsfp_reset_reg), 0x3F);
-    EXPECT_EQ(vexa_sfpi_dev_readb(53, eeprom_dev, 0), 0x11);
-
-    chassis->clear_transactions();
-    chassis->fail_transaction(cpld_bus, master, 1, EIO);
-    EXPECT_EQ(vexa_sfpi_init(), ST_OK); // the write's status is not looked at
-    EXPECT_EQ(vexa_sfpi_denit(), ST_OK);
-    EXPECT_EQ(bus_log(), (std::vector<std::string>{wr(master, 13, 0x3F) + " failed"}));
 }
 
 } // namespace

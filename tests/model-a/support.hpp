@@ -6,8 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "bus_steps.hpp"
 #include "sim/testing.hpp"
+#include "vexa_test/bus_steps.hpp"
+#include "vexa_test/fields.hpp"
 #include "vexa/vexalib.h"
 #include "vexa_test/log_capture.hpp"
 #include "x86_64_tarn_m71_q5/module.h"
@@ -16,6 +17,8 @@ namespace model_a_test
 {
 
 using vexa::sim::UnitState;
+using vexa_test::Bytes;
+using vexa_test::text;
 
 // A model-A chassis per test, its transaction log empty at the start, the
 // logs of the module and of the support library captured.
@@ -36,7 +39,7 @@ class ChassisTest : public vexa::sim::ModelATest
         vexa::sim::ModelATest::TearDown();
     }
 
-    std::vector<std::string> bus_steps() const { return steps(chassis->transactions()); }
+    std::vector<std::string> bus_steps() const { return vexa_test::steps(chassis->transactions()); }
 
     std::unique_ptr<vexa_test::LogCapture> module_log;
     std::unique_ptr<vexa_test::LogCapture> lib_log;

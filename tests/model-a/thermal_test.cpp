@@ -1,9 +1,11 @@
-// Model A's thermal sensors from their four kinds of source: coretemp
-// files (1), the TMP75 at bus 2, address 0x4D (2), the switch-ASIC file
-// (3) and three hardware-monitoring attributes (4..6).
+// Model A's own thermal sources: the coretemp files (sensor 1) and the
+// TMP75 at bus 2, address 0x4D (sensor 2), with its set-up at start. (The
+// switch-ASIC file, the hardware-monitoring attributes and the refused
+// numbers are a table of cases over every model, tests/tarn.)
 #include <cerrno>
 
 #include "support.hpp"
+#include "vexa_test/thermal_record.hpp"
 #include "vexa/status.h"
 #include "vexa/thermali.h"
 
@@ -16,14 +18,6 @@ constexpr oid sensor(int n)
 {
     return 0x02000000u | static_cast<oid>(n);
 }
-
-const char *const board_files[] = {"",
-                                   "",
-                                   "",
-                                   "",
-                                   "/sys/bus/i2c/devices/3-004c/temp1_input",
-                                   "/sys/bus/i2c/devices/3-004d/temp1_input",
-                                   "/sys/bus/i2c/devices/3-004e/temp1_input"};
 
 class ThermalTest : public ChassisTest
 {
@@ -46,15 +40,7 @@ void expect_template(const thermal_info_record &info, int n)
     static const char *const descriptions[] = {
         "",           "CPU Core", "CPU (External)", "Switch (Internal)", "Switch (External)",
         "QSFP Cages", "SFP Cages"};
-    EXPECT_EQ(info.hdr.id, sensor(n));
-    EXPECT_EQ(text(info.hdr.description), descriptions[n]);
-    EXPECT_EQ(info.hdr.parent, 0u);
-    for (oid child : info.hdr.children)
-        EXPECT_EQ(child, 0u);
-    EXPECT_EQ(info.caps, 0xFu);
-    EXPECT_EQ(info.threshold_1, 45000);
-    EXPECT_EQ(info.threshold_2, 55000);
-    EXPECT_EQ(info.threshold_3, 60000);
+    vexa_test::expect_thermal_template(info, sensor(n), descriptions[n]);
 }
 
 TEST_F(ThermalTest, CpuCoreIsTheHotterCore)
@@ -106,66 +92,6 @@ TEST_F(ThermalTest, SensorChipFailureIsTheWordReadsStatus)
     get(2, ST_FAILED);
     chassis->remove_bus(2);
     get(2, ST_MISSING);
-}
-
-TEST_F(ThermalTest, SwitchTemperatureFile)
-{
-    VEXA_SIM_REQUIRE_SWITCH_TEMPERATURE();
-    chassis->set_switch_temperature(61500);
-    thermal_info_record info = get(3);
-    expect_template(info, 3);
-    EXPECT_EQ(info.status, STATUS_PRESENT);
-    EXPECT_EQ(info.temperature, 61500);
-
-    chassis->remove_switch_temperature();
-    info = get(3);
-    EXPECT_EQ(info.status, 0u) << "absent without the file";
-    expect_template(info, 3);
-}
-
-TEST_F(ThermalTest, BoardSensors)
-{
-    const int temperatures[] = {0, 0, 0, 0, 52000, -4000, 29000};
-    for (int n : {4, 5, 6})
-        chassis->write_sysfs(board_files[n], std::to_string(temperatures[n]) + "\n");
-    for (int n : {4, 5, 6}) {
-        const thermal_info_record info = get(n);
-        expect_template(info, n);
-        EXPECT_EQ(info.status, STATUS_PRESENT);
-        EXPECT_EQ(info.temperature, temperatures[n]);
-    }
-    EXPECT_TRUE(chassis->transactions().empty());
-}
-
-TEST_F(ThermalTest, BoardSensorFailures)
-{
-    chassis->remove_sysfs(board_files[5]);
-    thermal_info_record info = get(5);
-    EXPECT_EQ(info.status, 0u) << "a vanished sensor is absent";
-    expect_template(info, 5);
-
-    chassis->set_sysfs_unreadable(board_files[4]);
-    get(4, ST_INTERNAL);
-    chassis->write_sysfs(board_files[6], "");
-    get(6, ST_INTERNAL);
-    chassis->write_sysfs(board_files[6], "hot\n");
-    EXPECT_EQ(get(6).temperature, 0) << "no digits read as 0";
-}
-
-TEST_F(ThermalTest, SensorsOutsideOneToSixAreRefused)
-{
-    for (oid id : {sensor(0), sensor(7), sensor(8), sensor(9), 0x02FFFFFFu}) {
-        thermal_info_record info{};
-        EXPECT_EQ(vexa_thermali_info_get(id, &info), ST_INVALID) << id;
-    }
-    EXPECT_TRUE(chassis->transactions().empty());
-}
-
-TEST_F(ThermalTest, TypeByteIsNotLookedAt)
-{
-    thermal_info_record info{};
-    ASSERT_EQ(vexa_thermali_info_get(0x03000006, &info), ST_OK);
-    EXPECT_EQ(info.hdr.id, sensor(6));
 }
 
 TEST_F(ThermalTest, InitSetsTwelveBitResolutionOnce)

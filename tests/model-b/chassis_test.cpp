@@ -11,10 +11,11 @@
 #include "vexa/thermali.h"
 #include "x86_64_tarn_m73_q6/fru.h"
 
-#include "fru_images.hpp"
 #include "sim/images.hpp"
 #include "sim/testing.hpp"
 #include "vexa_test/bus_lines.hpp"
+#include "vexa_test/fields.hpp"
+#include "vexa_test/fru_images.hpp"
 
 #include <array>
 #include <cstring>
@@ -22,13 +23,9 @@
 namespace
 {
 
-using model_a_test::FixedFru;
-using model_a_test::tlv_fru;
-
-template <std::size_t N> std::string text(const char (&field)[N])
-{
-    return std::string(field, strnlen(field, N));
-}
+using vexa_test::FixedFru;
+using vexa_test::text;
+using vexa_test::tlv_fru;
 
 // A text field of a fixed-layout image: the serial number is bytes 70..89,
 // the part number bytes 100..109.

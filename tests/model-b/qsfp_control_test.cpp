@@ -1,6 +1,7 @@
-// Model-B module controls on the virtual chassis: reset, the reset pulse and
-// low-power mode on every port group, the refusals that touch no register,
-// and the CPLD read-modify-writes that keep the other ports' bits.
+// Model-B module controls on the virtual chassis: reset and low-power mode
+// on every port group, the refusals that touch no register, and the CPLD
+// read-modify-writes that keep the other ports' bits. (The reset pulse is a
+// table of cases over every model, tests/tarn/reset_pulse_test.cpp.)
 #include "qsfp_support.hpp"
 
 #include <cerrno>
@@ -141,47 +142,6 @@ TEST_F(QsfpControlTest, ResetValuesOtherThanZeroAllHold)
         EXPECT_EQ(vexa_sfpi_control_set(31, PORT_CONTROL_RESET, value), ST_OK);
         EXPECT_EQ(reg(master, 17), 0x7F) << value;
     }
-}
-
-TEST_F(QsfpControlTest, ResetPulseAssertsThenReleases)
-{
-    EXPECT_EQ(vexa_sfpi_control_set(20, PORT_CONTROL_RESET_PULSE, 12345), ST_OK);
-    EXPECT_EQ(bus_log(), (std::vector<std::string>{rd(master, 16), wr(master, 16, 0xEF),
-                                                   rd(master, 16), wr(master, 16, 0xFF)}));
-    EXPECT_EQ(reg(master, 16), 0xFF);
-    EXPECT_EQ(vexa_sfpi_dev_readb(20, eeprom_dev, 0), 0x11);
-
-    chassis->clear_transactions();
-    EXPECT_EQ(vexa_sfpi_control_set(9, PORT_CONTROL_RESET_PULSE, 0), ST_OK);
-    EXPECT_EQ(bus_log(), (std::vector<std::string>{rd(slave, 7), wr(slave, 7, 0xFD), rd(slave, 7),
-                                                   wr(slave, 7, 0xFF)}));
-}
-
-TEST_F(QsfpControlTest, ResetPulseStopsWhenAssertingFails)
-{
-    // The read of the first read-modify-write answers, its write fails.
-    chassis->fail_transaction(cpld_bus, master, 2, EIO);
-    EXPECT_EQ(vexa_sfpi_control_set(16, PORT_CONTROL_RESET_PULSE, 0), ST_I2C_FAILED);
-    EXPECT_EQ(bus_log(),
-              (std::vector<std::string>{rd(master, 16), wr(master, 16, 0xFE) + " failed"}));
-    // The read fails: nothing is written.
-    chassis->clear_transactions();
-    chassis->fail_transaction(cpld_bus, slave, 1, EIO);
-    EXPECT_EQ(vexa_sfpi_control_set(1, PORT_CONTROL_RESET_PULSE, 0), ST_I2C_FAILED);
-    EXPECT_EQ(bus_log(), (std::vector<std::string>{rd(slave, 6) + " failed"}));
-    EXPECT_EQ(reg(master, 16), 0xFF);
-    EXPECT_EQ(reg(slave, 6), 0xFF);
-}
-
-TEST_F(QsfpControlTest, ReleaseFailureOfThePulseIsReturned)
-{
-    // Assert goes through (read, write), the release's write fails: the
-    // module stays held and the caller learns it.
-    chassis->fail_transaction(cpld_bus, slave, 4, EIO);
-    EXPECT_EQ(vexa_sfpi_control_set(10, PORT_CONTROL_RESET_PULSE, 0), ST_I2C_FAILED);
-    EXPECT_EQ(bus_log(), (std::vector<std::string>{rd(slave, 7), wr(slave, 7, 0xFB), rd(slave, 7),
-                                                   wr(slave, 7, 0xFF) + " failed"}));
-    EXPECT_EQ(reg(slave, 7), 0xFB);
 }
 
 // ---- low-power mode: bit port%8 of the group's low-power register, 1 = low power

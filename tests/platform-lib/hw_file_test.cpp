@@ -13,7 +13,7 @@
 #include "support.hpp"
 #include "vexa/platform_info.h"
 #include "vexa/sfp_file.h"
-#include "vexa/thermal_file.h"
+#include "vexa/thermal_attribute.h"
 #include "vexa/status.h"
 
 using vexalib_test::BufferStream;

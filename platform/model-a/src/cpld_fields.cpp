@@ -1,19 +1,12 @@
-// The master-CPLD bit-field enumerations of model A.
+// The master-CPLD bit-field enumerations of model A's own fields (the
+// fan-tray, fan, locate and stack LED fields are the family's).
 #include "x86_64_tarn_m71_q5/cpld_fields.h"
 
 extern "C" {
 
 HUX_ENUM_DEFINE(master_master_led_state, MASTER_MASTER_LED_STATE_ENTRIES)
 HUX_ENUM_DEFINE(master_health_led_state, MASTER_HEALTH_LED_STATE_ENTRIES)
-HUX_ENUM_DEFINE(master_locate_led_state, MASTER_LOCATE_LED_STATE_ENTRIES)
 HUX_ENUM_DEFINE(master_power_led_state, MASTER_POWER_LED_STATE_ENTRIES)
-HUX_ENUM_DEFINE(master_fan0_led_state, MASTER_FAN0_LED_STATE_ENTRIES)
-HUX_ENUM_DEFINE(master_fan1_led_state, MASTER_FAN1_LED_STATE_ENTRIES)
-HUX_ENUM_DEFINE(master_fan2_led_state, MASTER_FAN2_LED_STATE_ENTRIES)
-HUX_ENUM_DEFINE(master_fan_status_1, MASTER_FAN_STATUS_1_ENTRIES)
-HUX_ENUM_DEFINE(master_fan_led_state, MASTER_FAN_LED_STATE_ENTRIES)
-HUX_ENUM_DEFINE(master_fan_status_2, MASTER_FAN_STATUS_2_ENTRIES)
 HUX_ENUM_DEFINE(master_power_supply_status, MASTER_POWER_SUPPLY_STATUS_ENTRIES)
-HUX_ENUM_DEFINE(master_stack_led_state, MASTER_STACK_LED_STATE_ENTRIES)
 
 } // extern "C"

@@ -1,11 +1,11 @@
-// Model-A optical ports, what is model A's own: start-up, the presence and
-// RX-loss bitmaps, the module EEPROM and diagnostics-page reads, the
+// Model-A optical ports, what is model A's own: the presence and RX-loss
+// bitmaps, the module EEPROM and diagnostics-page reads, the
 // transmitter disable of QSFP modules through byte 86 of their EEPROM
 // device, and the control table.
 #include "port.hpp"
 
 #include "board/ports.hpp"
-#include "vexa/cpld.h"
+#include "board/sfp.hpp"
 #include "vexa/i2c.h"
 #include "vexa/sfpi.h"
 #include "vexa/status.h"
@@ -106,18 +106,6 @@ const port::control_table port::controls = {{
 // clang-format on
 
 extern "C" {
-
-HUX_API int vexa_sfpi_init(void)
-{
-    // Every QSFP module out of reset; a failed write is not looked at.
-    (void)master_cpld_write(MASTER_CPLD_REG_QSFP_RESET_CONTROL, board::qsfp_reset_released);
-    return ST_OK;
-}
-
-HUX_API int vexa_sfpi_denit(void)
-{
-    return ST_OK;
-}
 
 // Seven reads, from the highest ports down: master register 12 and slave
 // registers 7 and 6 for ports 32..53, then slave registers 5..2 for ports

@@ -2,10 +2,6 @@
 #include "x86_64_tarn_m73_q6/config.h"
 #include "x86_64_tarn_m73_q6/module.h"
 
-#include "vexa/sysi.h"
-
-HUX_C_DEFINITION HUX_API const int32_t __vexa_platform_version__ = 1;
-
 extern "C" {
 
 HUX_LOG_STRUCT_DEFINE(x86_64_tarn_m73_q6);

@@ -1,6 +1,6 @@
 // Model-B optical ports, what is model B's own: the presence bitmap with its
 // port-number swap, the port map, the byte-wise module EEPROM read that
-// leaves the module selected, start-up and the control table.
+// leaves the module selected, and the control table.
 #include "port.hpp"
 
 #include "board/ports.hpp"
@@ -43,18 +43,6 @@ const port::control_table port::controls = {{
 // clang-format on
 
 extern "C" {
-
-// The signals are set up by vexa_sysi_init; the port code touches no
-// hardware at start or at shut-down.
-HUX_API int vexa_sfpi_init(void)
-{
-    return ST_OK;
-}
-
-HUX_API int vexa_sfpi_denit(void)
-{
-    return ST_OK;
-}
 
 HUX_API int vexa_sfpi_port_map(int port, int *mapped)
 {

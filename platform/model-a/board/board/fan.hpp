@@ -7,7 +7,7 @@
 #include <array>
 
 #include "board/cpld.hpp"
-#include "board_types.hpp"
+#include "tarn/board_types.hpp"
 #include "tarn/fans.hpp"
 #include "x86_64_tarn_m71_q5/config.h"
 #include "x86_64_tarn_m71_q5/fans.h"

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "board_types.hpp"
+#include "tarn/board_types.hpp"
 #include "x86_64_tarn_m71_q5/fru.h"
 
 namespace board

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "board_types.hpp"
+#include "tarn/board_types.hpp"
 #include "vexa/records.h"
 #include "x86_64_tarn_m71_q5/leds.h"
 #include "x86_64_tarn_m71_q5/object_ids.h"

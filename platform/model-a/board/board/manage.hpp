@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "board_types.hpp"
+#include "tarn/board_types.hpp"
 #include "tarn/fan_control.hpp"
 
 namespace board
@@ -20,13 +20,18 @@ using tarn::managed_psus;
 using tarn::psu_fans_managed;
 using tarn::speed_control_table__;
 
-// Power LED 3, the tray LEDs 6..8 over fans 1+2, 3+4 and 5+6, System Fan
-// LED 4 and Health LED 2, set in this order.
-inline constexpr board_types::status_led_rule status_leds = {
-    3,
-    tarn::tray_leds,
-    4,
-    2,
-};
+using board_types::led_rule;
+
+// The status LEDs, set in this order: Power LED 3 from the supplies, the
+// tray LEDs 6..8 from their fans, then System Fan LED 4 and Health LED 2
+// from all trays.
+inline constexpr std::array<board_types::status_led_row, 6> status_leds = {{
+    {.led = 3, .rule = led_rule::power_supplies, .inputs = managed_psus},
+    tarn::tray_led(0),
+    tarn::tray_led(1),
+    tarn::tray_led(2),
+    {.led = 4, .rule = led_rule::fans_summary},
+    {.led = 2, .rule = led_rule::fans_summary},
+}};
 
 } // namespace board

@@ -8,20 +8,20 @@
 #include <array>
 #include <cstdint>
 
-#include "port.hpp"
+#include "board/cpld.hpp"
+#include "tarn/board_types.hpp"
 #include "vexa/status.h"
-#include "x86_64_tarn_m71_q5/cpld_regs.h"
 
 namespace board
 {
 
-using port::cpld;
-using port::module_kind;
-using port::no_reg;
-using port::select_style;
+using board_types::cpld;
+using board_types::module_kind;
+using board_types::no_reg;
+using board_types::select_style;
 
 // clang-format off
-inline constexpr std::array<port::bank, 7> port_banks = {{
+inline constexpr std::array<board_types::port_bank, 7> port_banks = {{
     // first count kind               signals      presence                              reset                            low power                           TX disable                              RX loss                              TX fault                              select CPLD   select register                    select style                bus
     {  0, 8, module_kind::sfp,  cpld::slave,  SLAVE_CPLD_REG_SFP_MOD_ABS_1_8,       no_reg,                          no_reg,                             SLAVE_CPLD_REG_SFP_MOD_TX_DISABLE_1_8,   SLAVE_CPLD_REG_SFP_MOD_RX_LOS_1_8,   SLAVE_CPLD_REG_SFP_MOD_TX_FAULT_1_8,   cpld::master, MASTER_CPLD_REG_SFP_I2C_MUX,       select_style::port_plus_one, 4},
     {  8, 8, module_kind::sfp,  cpld::slave,  SLAVE_CPLD_REG_SFP_MOD_ABS_9_16,      no_reg,                          no_reg,                             SLAVE_CPLD_REG_SFP_MOD_TX_DISABLE_9_16,  SLAVE_CPLD_REG_SFP_MOD_RX_LOS_9_16,  SLAVE_CPLD_REG_SFP_MOD_TX_FAULT_9_16,  cpld::master, MASTER_CPLD_REG_SFP_I2C_MUX,       select_style::port_plus_one, 4},
@@ -34,10 +34,16 @@ inline constexpr std::array<port::bank, 7> port_banks = {{
 
 // Deselection of every module, in this order: no QSFP module selected (bits
 // 6 and 7 written 0), then no SFP+ module on the multiplexer.
-inline constexpr std::array<port::deselect_write, 2> port_deselect = {{
+inline constexpr std::array<board_types::deselect_write, 2> port_deselect = {{
     // CPLD        register                           value  module bus
     {cpld::master, MASTER_CPLD_REG_QSFP_MODE_CONTROL, 0x3F, 5},
     {cpld::master, MASTER_CPLD_REG_SFP_I2C_MUX,       0x00, 4},
+}};
+
+// vexa_sfpi_init: master register 13, every QSFP module out of reset (one
+// bit per QSFP port; bits 6 and 7 written 0).
+inline constexpr std::array<board_types::cpld_write_row, 1> sfpi_startup_writes = {{
+    {cpld::master, MASTER_CPLD_REG_QSFP_RESET_CONTROL, 0x3F},
 }};
 // clang-format on
 
@@ -46,18 +52,7 @@ inline constexpr std::array<port::deselect_write, 2> port_deselect = {{
 inline constexpr int port_bad_status = ST_BAD_PARAM;
 inline constexpr int port_control_bad_status = ST_BAD_PARAM;
 
-// Devices inside a module.
+// The module EEPROM inside a module.
 inline constexpr uint8_t module_eeprom_device = 0x50;
-inline constexpr uint8_t module_dom_device = 0x51;
-
-// Byte 86 of a QSFP module's device 0x50: transmitter disable, lane n in
-// bit n-1, lanes 1..4.
-inline constexpr uint8_t qsfp_tx_disable_byte = 86;
-inline constexpr uint8_t qsfp_tx_disable_all_lanes = 0x0F;
-inline constexpr int qsfp_lane_bits = 8; // lanes 1..8 name bits 0..7 of the byte
-
-// Master register 13 at start: every QSFP module out of reset (one bit per
-// QSFP port; bits 6 and 7 written 0).
-inline constexpr uint8_t qsfp_reset_released = 0x3F;
 
 } // namespace board

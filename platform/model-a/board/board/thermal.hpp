@@ -1,68 +1,33 @@
-// Model A's thermal sensors: template rows and where each one is read. The
-// sources are model A's own (model B reads other chips), so only model A's
-// thermal reader walks this table.
+// Model A's thermal sensors: template rows and where each one is read
+// (row types in tarn/board_types.hpp), and the sensor chip's set-up.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "board_types.hpp"
+#include "tarn/board_types.hpp"
+#include "tarn/thermals.hpp"
 #include "vexa/records.h"
+#include "x86_64_tarn_m71_q5/object_ids.h"
 
 namespace board
 {
 
-enum class thermal_source {
-    none,         // the number is refused
-    cpu_cores,    // the larger of the coretemp files
-    sensor_chip,  // the TMP75 on bus 2: temperature register, twelve bits
-    switch_file,  // the file the switch-ASIC software writes
-    sysfs_sensor, // a hardware-monitoring attribute
-};
-
-struct thermal_source_row {
-    thermal_source kind;
-    const char *path;
-};
-
-namespace detail
-{
-constexpr thermal_info_record sensor(int n, const char *description)
-{
-    return board_types::thermal_row(n, description, STATUS_PRESENT, THERMAL_CAPS_ALL,
-                                    {45000, 55000, 60000});
-}
-constexpr thermal_info_record unread(int n, const char *description)
-{
-    return board_types::thermal_row(n, description, 0, 0, {0, 0, 0});
-}
-} // namespace detail
+using board_types::thermal_source;
 
 inline constexpr int thermal_count = 8;
 
 // clang-format off
-inline constexpr std::array<thermal_info_record, thermal_count + 1> thermals__ = {{
+inline constexpr std::array<thermal_info_record, thermal_count + 1> thermals = {{
     {},
-    detail::sensor(1, "CPU Core"),
-    detail::sensor(2, "CPU (External)"),
-    detail::sensor(3, "Switch (Internal)"),
-    detail::sensor(4, "Switch (External)"),
-    detail::sensor(5, "QSFP Cages"),
-    detail::sensor(6, "SFP Cages"),
-    detail::unread(7, "PSU0 Temperature"),
-    detail::unread(8, "PSU1 Temperature"),
-}};
-
-inline constexpr std::array<thermal_source_row, thermal_count + 1> thermal_sources = {{
-    {thermal_source::none, nullptr},
-    {thermal_source::cpu_cores, nullptr},
-    {thermal_source::sensor_chip, nullptr},
-    {thermal_source::switch_file, "/var/run/broadcom/temp0"},
-    {thermal_source::sysfs_sensor, "/sys/bus/i2c/devices/3-004c/temp1_input"},
-    {thermal_source::sysfs_sensor, "/sys/bus/i2c/devices/3-004d/temp1_input"},
-    {thermal_source::sysfs_sensor, "/sys/bus/i2c/devices/3-004e/temp1_input"},
-    {thermal_source::none, nullptr},
-    {thermal_source::none, nullptr},
+    tarn::sensor_row(1, "CPU Core", STATUS_PRESENT),
+    tarn::sensor_row(2, "CPU (External)", STATUS_PRESENT),
+    tarn::sensor_row(3, "Switch (Internal)", STATUS_PRESENT),
+    tarn::sensor_row(4, "Switch (External)", STATUS_PRESENT),
+    tarn::sensor_row(5, "QSFP Cages", STATUS_PRESENT),
+    tarn::sensor_row(6, "SFP Cages", STATUS_PRESENT),
+    tarn::unread_row(7, "PSU0 Temperature"),
+    tarn::unread_row(8, "PSU1 Temperature"),
 }};
 // clang-format on
 
@@ -73,12 +38,28 @@ inline constexpr const char *cpu_core_files[] = {
     nullptr,
 };
 
-// The TMP75 next to the CPU: temperature in register 0 (high byte first),
-// configuration in register 1, whose value 0x60 selects twelve bits.
-inline constexpr int sensor_chip_bus = 2;
-inline constexpr uint8_t sensor_chip_address = 0x4D;
-inline constexpr uint8_t sensor_chip_temperature_reg = 0;
-inline constexpr uint8_t sensor_chip_config_reg = 1;
-inline constexpr uint8_t sensor_chip_config = 0x60;
+// The TMP75 next to the CPU on bus 2: temperature in register 0 (high byte
+// first), configuration in register 1.
+inline constexpr board_types::i2c_location sensor_chip = {2, 0x4D};
+
+// clang-format off
+inline constexpr std::array<board_types::thermal_source_row, thermal_count + 1> thermal_sources = {{
+    {},
+    {.kind = thermal_source::cpu_cores,       .paths = cpu_core_files},
+    {.kind = thermal_source::tmp75_word,      .chip = sensor_chip, .reg = 0x00},
+    {.kind = thermal_source::switch_file,     .path = "/var/run/broadcom/temp0"},
+    {.kind = thermal_source::hwmon_attribute, .path = "/sys/bus/i2c/devices/3-004c/temp1_input"},
+    {.kind = thermal_source::hwmon_attribute, .path = "/sys/bus/i2c/devices/3-004d/temp1_input"},
+    {.kind = thermal_source::hwmon_attribute, .path = "/sys/bus/i2c/devices/3-004e/temp1_input"},
+    {},
+    {},
+}};
+
+// vexa_thermali_init: the TMP75's configuration register 1 to 0x60, twelve
+// bits of resolution.
+inline constexpr std::array<board_types::sensor_setting, 1> sensor_setup = {{
+    {.chip = sensor_chip, .reg = 0x01, .value = 0x60},
+}};
+// clang-format on
 
 } // namespace board

@@ -15,7 +15,7 @@
 HUX_BEGIN_DECLS
 
 /* clang-format off */
-#define X86_64_TARN_M71_Q5_LEDS__(ROW, X)                                                          \
+#define X86_64_TARN_M71_Q5_LEDS(ROW, X)                                                          \
     ROW(X, LED, MASTER, 1)                                                                         \
     ROW(X, LED, HEALTH, 2)                                                                         \
     ROW(X, LED, POWER, 3)                                                                          \
@@ -25,7 +25,7 @@ HUX_BEGIN_DECLS
     ROW(X, LED, FAN1, 7)                                                                           \
     ROW(X, LED, FAN2, 8)
 
-#define X86_64_TARN_M71_Q5_THERMALS__(ROW, X)                                                      \
+#define X86_64_TARN_M71_Q5_THERMALS(ROW, X)                                                      \
     ROW(X, THERMAL, CPU_CORE, 1)                                                                   \
     ROW(X, THERMAL, CPU_EXT, 2)                                                                    \
     ROW(X, THERMAL, SWITCH_INT, 3)                                                                 \
@@ -36,10 +36,10 @@ HUX_BEGIN_DECLS
     ROW(X, THERMAL, PSU1, 8)
 /* clang-format on */
 
-#define LED_ID_ENTRIES(X) X86_64_TARN_M71_Q5_LEDS__(TARN_ID_ROW__, X)
-#define LED_OID_ENTRIES(X) X86_64_TARN_M71_Q5_LEDS__(TARN_OID_ROW__, X)
-#define THERMAL_ID_ENTRIES(X) X86_64_TARN_M71_Q5_THERMALS__(TARN_ID_ROW__, X)
-#define THERMAL_OID_ENTRIES(X) X86_64_TARN_M71_Q5_THERMALS__(TARN_OID_ROW__, X)
+#define LED_ID_ENTRIES(X) X86_64_TARN_M71_Q5_LEDS(TARN_ID_ROW, X)
+#define LED_OID_ENTRIES(X) X86_64_TARN_M71_Q5_LEDS(TARN_OID_ROW, X)
+#define THERMAL_ID_ENTRIES(X) X86_64_TARN_M71_Q5_THERMALS(TARN_ID_ROW, X)
+#define THERMAL_OID_ENTRIES(X) X86_64_TARN_M71_Q5_THERMALS(TARN_OID_ROW, X)
 
 HUX_ENUM_DECLARE(fan_id, FAN_ID_ENTRIES);
 HUX_ENUM_DECLARE(fan_oid, FAN_OID_ENTRIES);

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "board_types.hpp"
+#include "tarn/board_types.hpp"
 #include "vexa/records.h"
 #include "x86_64_tarn_m73_q6/leds.h"
 #include "x86_64_tarn_m73_q6/object_ids.h"

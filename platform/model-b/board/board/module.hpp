@@ -1,5 +1,6 @@
-// The model-B module as its messages name it: the log object every message
-// goes through and the tag every message text starts with.
+// The model-B module: the platform name the system interface reports,
+// and, as its messages name it, the log object every message goes through
+// and the tag every message text starts with.
 #pragma once
 
 #include "x86_64_tarn_m73_q6/module.h"
@@ -8,6 +9,8 @@
 
 namespace board
 {
+
+inline constexpr const char *platform_name = X86_64_TARN_M73_Q6_PLATFORM_NAME;
 
 inline constexpr hux_log *log_object = &__hux_log_x86_64_tarn_m73_q6__;
 

@@ -9,19 +9,19 @@
 #include <cstdint>
 
 #include "board/cpld.hpp"
-#include "port.hpp"
+#include "tarn/board_types.hpp"
 #include "vexa/status.h"
 
 namespace board
 {
 
-using port::cpld;
-using port::module_kind;
-using port::no_reg;
-using port::select_style;
+using board_types::cpld;
+using board_types::module_kind;
+using board_types::no_reg;
+using board_types::select_style;
 
 // clang-format off
-inline constexpr std::array<port::bank, 4> port_banks = {{
+inline constexpr std::array<board_types::port_bank, 4> port_banks = {{
     // first count kind               signals      presence                                     reset                                     low power                                  TX disable RX loss TX fault select CPLD   select register                          select style          bus
     {  0, 8, module_kind::qsfp, cpld::slave,  SLAVE_CPLD_REG_QSFP_PRESENCE_CONTROL_1_8,    SLAVE_CPLD_REG_QSFP_RESET_CONTROL_1_8,    SLAVE_CPLD_REG_QSFP_LP_MODE_CONTROL_1_8,    no_reg,    no_reg, no_reg,  cpld::slave,  SLAVE_CPLD_REG_QSFP_MODE_CONTROL_1_8,    select_style::bit_low, 12},
     {  8, 8, module_kind::qsfp, cpld::slave,  SLAVE_CPLD_REG_QSFP_PRESENCE_CONTROL_9_16,   SLAVE_CPLD_REG_QSFP_RESET_CONTROL_9_16,   SLAVE_CPLD_REG_QSFP_LP_MODE_CONTROL_9_16,   no_reg,    no_reg, no_reg,  cpld::slave,  SLAVE_CPLD_REG_QSFP_MODE_CONTROL_9_16,   select_style::bit_low, 12},
@@ -31,7 +31,7 @@ inline constexpr std::array<port::bank, 4> port_banks = {{
 
 // Deselection of every module, in this order: the master CPLD's two select
 // registers (bus 13), then the slave CPLD's (bus 12).
-inline constexpr std::array<port::deselect_write, 4> port_deselect = {{
+inline constexpr std::array<board_types::deselect_write, 4> port_deselect = {{
     // CPLD        register                                 value  module bus
     {cpld::master, MASTER_CPLD_REG_QSFP_MODE_CONTROL_17_24, 0xFF, 13},
     {cpld::master, MASTER_CPLD_REG_QSFP_MODE_CONTROL_25_32, 0xFF, 13},
@@ -39,6 +39,10 @@ inline constexpr std::array<port::deselect_write, 4> port_deselect = {{
     {cpld::slave,  SLAVE_CPLD_REG_QSFP_MODE_CONTROL_9_16,   0xFF, 12},
 }};
 // clang-format on
+
+// vexa_sfpi_init writes nothing: the module signals are set at start-up by
+// vexa_sysi_init (board/system.hpp).
+inline constexpr std::array<board_types::cpld_write_row, 0> sfpi_startup_writes = {};
 
 // Status of a port number outside 0..31: from presence, selection and
 // module access; control set and get refuse it as a control the port does

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "board/cpld.hpp"
-#include "board_types.hpp"
+#include "tarn/board_types.hpp"
 #include "tarn/psus.hpp"
 
 namespace board
@@ -26,7 +26,7 @@ inline constexpr std::array<board_types::i2c_location, psu_count + 1> psu_fru_i2
 inline constexpr int psu_status_reg = MASTER_CPLD_REG_POWER_SUPPLY_STATUS;
 
 // Bits of each supply in psu_status_reg: absent, power not good.
-inline constexpr std::array<board_types::psu_status_bits, psu_count + 1> psu_status_bits__ = {{
+inline constexpr std::array<board_types::psu_status_bits, psu_count + 1> psu_status_bits = {{
     {},
     {MASTER_POWER_SUPPLY_STATUS_PS0_PS, MASTER_POWER_SUPPLY_STATUS_PS0_PG},
     {MASTER_POWER_SUPPLY_STATUS_PS1_PS, MASTER_POWER_SUPPLY_STATUS_PS1_PG},

@@ -7,8 +7,7 @@
 #include <cstdint>
 
 #include "board/cpld.hpp"
-#include "board_types.hpp"
-#include "vexa/cpld.h"
+#include "tarn/board_types.hpp"
 #include "vexa/records.h"
 #include "x86_64_tarn_m73_q6/config.h"
 
@@ -36,29 +35,22 @@ inline constexpr std::array<oid, 23> top_level_objects = {
 };
 // clang-format on
 
-// One CPLD register written at start.
-struct cpld_setting {
-    int (*write)(int reg, uint8_t value);
-    int reg;
-    uint8_t value;
-};
-
 // Low-power register bits at start: the build's low-power default ("0":
 // no module in low-power mode).
 inline constexpr uint8_t lp_mode_at_start = X86_64_TARN_M73_Q6_CONFIG_LPMODE_DEFAULT ? 0xFF : 0x00;
 
-// The optical-module signals at start, in this order: every module out of
-// reset (the reset lines are active low), then the low-power default.
+// vexa_sysi_init: the optical-module signals, in this order: every module
+// out of reset (the reset lines are active low), then the low-power default.
 // clang-format off
-inline constexpr std::array<cpld_setting, 8> startup_writes = {{
-    {master_cpld_write, MASTER_CPLD_REG_QSFP_RESET_CONTROL_17_24,   0xFF},
-    {master_cpld_write, MASTER_CPLD_REG_QSFP_RESET_CONTROL_25_32,   0xFF},
-    {slave_cpld_write,  SLAVE_CPLD_REG_QSFP_RESET_CONTROL_1_8,      0xFF},
-    {slave_cpld_write,  SLAVE_CPLD_REG_QSFP_RESET_CONTROL_9_16,     0xFF},
-    {master_cpld_write, MASTER_CPLD_REG_QSFP_LP_MODE_CONTROL_17_24, lp_mode_at_start},
-    {master_cpld_write, MASTER_CPLD_REG_QSFP_LP_MODE_CONTROL_25_32, lp_mode_at_start},
-    {slave_cpld_write,  SLAVE_CPLD_REG_QSFP_LP_MODE_CONTROL_1_8,    lp_mode_at_start},
-    {slave_cpld_write,  SLAVE_CPLD_REG_QSFP_LP_MODE_CONTROL_9_16,   lp_mode_at_start},
+inline constexpr std::array<board_types::cpld_write_row, 8> sysi_startup_writes = {{
+    {board_types::cpld::master, MASTER_CPLD_REG_QSFP_RESET_CONTROL_17_24,   0xFF},
+    {board_types::cpld::master, MASTER_CPLD_REG_QSFP_RESET_CONTROL_25_32,   0xFF},
+    {board_types::cpld::slave,  SLAVE_CPLD_REG_QSFP_RESET_CONTROL_1_8,      0xFF},
+    {board_types::cpld::slave,  SLAVE_CPLD_REG_QSFP_RESET_CONTROL_9_16,     0xFF},
+    {board_types::cpld::master, MASTER_CPLD_REG_QSFP_LP_MODE_CONTROL_17_24, lp_mode_at_start},
+    {board_types::cpld::master, MASTER_CPLD_REG_QSFP_LP_MODE_CONTROL_25_32, lp_mode_at_start},
+    {board_types::cpld::slave,  SLAVE_CPLD_REG_QSFP_LP_MODE_CONTROL_1_8,    lp_mode_at_start},
+    {board_types::cpld::slave,  SLAVE_CPLD_REG_QSFP_LP_MODE_CONTROL_9_16,   lp_mode_at_start},
 }};
 // clang-format on
 

@@ -1,80 +1,63 @@
-// Model B's thermal sensors: template rows and where each one is read. The
-// sources are model B's own (model A reads other chips), so only model B's
-// thermal reader walks this table.
+// Model B's thermal sensors: template rows and where each one is read
+// (row types in tarn/board_types.hpp); nothing is set up at start.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "board_types.hpp"
+#include "tarn/board_types.hpp"
+#include "tarn/thermals.hpp"
 #include "vexa/records.h"
+#include "x86_64_tarn_m73_q6/object_ids.h"
 
 namespace board
 {
 
-enum class thermal_source {
-    none,         // the number is refused
-    sensor_chip,  // a register pair of the sensor chip on bus 10
-    switch_file,  // the file the switch-ASIC software writes
-    sysfs_sensor, // a hardware-monitoring device's temp1_input
-};
-
-// For a sensor-chip reading: the register holding the temperature in whole
-// degrees and the register read after it as a check that the chip answers.
-// For a file: the file, or the sysfs device directory.
-struct thermal_source_row {
-    thermal_source kind;
-    uint8_t temperature_reg;
-    uint8_t check_reg;
-    const char *path;
-};
-
-namespace detail
-{
-constexpr board_types::thresholds thresholds = {45000, 55000, 60000};
-constexpr thermal_info_record sensor(int n, const char *description, uint32_t status)
-{
-    return board_types::thermal_row(n, description, status, THERMAL_CAPS_ALL, thresholds);
-}
-constexpr thermal_info_record unread(int n, const char *description)
-{
-    return board_types::thermal_row(n, description, 0, 0, {0, 0, 0});
-}
-} // namespace detail
+using board_types::thermal_source;
 
 inline constexpr int thermal_count = 9;
 
 // clang-format off
 // The switch-ASIC sensor starts absent: its reading sets STATUS_PRESENT.
-inline constexpr std::array<thermal_info_record, thermal_count + 1> thermals__ = {{
+inline constexpr std::array<thermal_info_record, thermal_count + 1> thermals = {{
     {},
-    detail::sensor(1, "CPU0", STATUS_PRESENT),
-    detail::sensor(2, "CPU1", STATUS_PRESENT),
-    detail::sensor(3, "CPU2", STATUS_PRESENT),
-    detail::sensor(4, "Switch (Internal)", 0),
-    detail::sensor(5, "Switch (External)", STATUS_PRESENT),
-    detail::sensor(6, "Ambient", STATUS_PRESENT),
-    detail::sensor(7, "NIC", STATUS_PRESENT),
-    detail::unread(8, "PSU0 Temperature"),
-    detail::unread(9, "PSU1 Temperature"),
-}};
-
-inline constexpr std::array<thermal_source_row, thermal_count + 1> thermal_sources = {{
-    {thermal_source::none,         0,    0,    nullptr},
-    {thermal_source::sensor_chip,  0x01, 0x10, nullptr},
-    {thermal_source::sensor_chip,  0x23, 0x24, nullptr},
-    {thermal_source::sensor_chip,  0x00, 0x29, nullptr},
-    {thermal_source::switch_file,  0,    0,    "/var/run/broadcom/temp0"},
-    {thermal_source::sysfs_sensor, 0,    0,    "/sys/devices/pci0000:00/0000:00:1f.0/isch_smbus.3168/i2c-0/i2c-11/11-004c"},
-    {thermal_source::sysfs_sensor, 0,    0,    "/sys/devices/pci0000:00/0000:00:1f.0/isch_smbus.3168/i2c-0/i2c-11/11-004e"},
-    {thermal_source::sysfs_sensor, 0,    0,    "/sys/devices/pci0000:00/0000:00:1f.0/isch_smbus.3168/i2c-0/i2c-11/11-004d"},
-    {thermal_source::none,         0,    0,    nullptr},
-    {thermal_source::none,         0,    0,    nullptr},
+    tarn::sensor_row(1, "CPU0", STATUS_PRESENT),
+    tarn::sensor_row(2, "CPU1", STATUS_PRESENT),
+    tarn::sensor_row(3, "CPU2", STATUS_PRESENT),
+    tarn::sensor_row(4, "Switch (Internal)", 0),
+    tarn::sensor_row(5, "Switch (External)", STATUS_PRESENT),
+    tarn::sensor_row(6, "Ambient", STATUS_PRESENT),
+    tarn::sensor_row(7, "NIC", STATUS_PRESENT),
+    tarn::unread_row(8, "PSU0 Temperature"),
+    tarn::unread_row(9, "PSU1 Temperature"),
 }};
 // clang-format on
 
-// The sensor chip of sensors 1 to 3, read with packet error checking.
-inline constexpr int sensor_chip_bus = 10;
-inline constexpr uint8_t sensor_chip_address = 0x4D;
+// The sensor chip of sensors 1 to 3: a register pair each, the first in
+// whole degrees, the second read only as a check that the chip answers.
+inline constexpr board_types::i2c_location sensor_chip = {10, 0x4D};
+
+// The hardware-monitoring devices of sensors 5 to 7.
+#define BOARD_HWMON "/sys/devices/pci0000:00/0000:00:1f.0/isch_smbus.3168/i2c-0/i2c-11/"
+
+// clang-format off
+inline constexpr std::array<board_types::thermal_source_row, thermal_count + 1> thermal_sources = {{
+    {},
+    {.kind = thermal_source::pec_register_pair, .chip = sensor_chip, .reg = 0x01, .check_reg = 0x10},
+    {.kind = thermal_source::pec_register_pair, .chip = sensor_chip, .reg = 0x23, .check_reg = 0x24},
+    {.kind = thermal_source::pec_register_pair, .chip = sensor_chip, .reg = 0x00, .check_reg = 0x29},
+    {.kind = thermal_source::switch_file,       .path = "/var/run/broadcom/temp0"},
+    {.kind = thermal_source::hwmon_attribute,   .path = BOARD_HWMON "11-004c/temp1_input"},
+    {.kind = thermal_source::hwmon_attribute,   .path = BOARD_HWMON "11-004e/temp1_input"},
+    {.kind = thermal_source::hwmon_attribute,   .path = BOARD_HWMON "11-004d/temp1_input"},
+    {},
+    {},
+}};
+// clang-format on
+
+#undef BOARD_HWMON
+
+// vexa_thermali_init sets nothing up: the sensor chip needs no configuration.
+inline constexpr std::array<board_types::sensor_setting, 0> sensor_setup = {};
 
 } // namespace board

@@ -15,7 +15,7 @@
 HUX_BEGIN_DECLS
 
 /* clang-format off */
-#define X86_64_TARN_M73_Q6_LEDS__(ROW, X)                                                          \
+#define X86_64_TARN_M73_Q6_LEDS(ROW, X)                                                          \
     ROW(X, LED, SYSTEM, 1)                                                                         \
     ROW(X, LED, POWER, 2)                                                                          \
     ROW(X, LED, FAN, 3)                                                                            \
@@ -27,7 +27,7 @@ HUX_BEGIN_DECLS
 
 /* Sensors 8 and 9 (the power supplies') have no temperature source of
  * their own and are not in the top-level object list. */
-#define X86_64_TARN_M73_Q6_THERMALS__(ROW, X)                                                      \
+#define X86_64_TARN_M73_Q6_THERMALS(ROW, X)                                                      \
     ROW(X, THERMAL, CPU0, 1)                                                                       \
     ROW(X, THERMAL, CPU1, 2)                                                                       \
     ROW(X, THERMAL, CPU2, 3)                                                                       \
@@ -39,10 +39,10 @@ HUX_BEGIN_DECLS
     ROW(X, THERMAL, PSU1, 9)
 /* clang-format on */
 
-#define LED_ID_ENTRIES(X) X86_64_TARN_M73_Q6_LEDS__(TARN_ID_ROW__, X)
-#define LED_OID_ENTRIES(X) X86_64_TARN_M73_Q6_LEDS__(TARN_OID_ROW__, X)
-#define THERMAL_ID_ENTRIES(X) X86_64_TARN_M73_Q6_THERMALS__(TARN_ID_ROW__, X)
-#define THERMAL_OID_ENTRIES(X) X86_64_TARN_M73_Q6_THERMALS__(TARN_OID_ROW__, X)
+#define LED_ID_ENTRIES(X) X86_64_TARN_M73_Q6_LEDS(TARN_ID_ROW, X)
+#define LED_OID_ENTRIES(X) X86_64_TARN_M73_Q6_LEDS(TARN_OID_ROW, X)
+#define THERMAL_ID_ENTRIES(X) X86_64_TARN_M73_Q6_THERMALS(TARN_ID_ROW, X)
+#define THERMAL_OID_ENTRIES(X) X86_64_TARN_M73_Q6_THERMALS(TARN_OID_ROW, X)
 
 HUX_ENUM_DECLARE(fan_id, FAN_ID_ENTRIES);
 HUX_ENUM_DECLARE(fan_oid, FAN_OID_ENTRIES);
