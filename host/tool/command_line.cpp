@@ -23,6 +23,22 @@ const char *const description =
     "as the platform-management core does. Exit status: 0 ok, 1 the platform library reported "
     "a failure (or could not be loaded), 2 a usage error.";
 
+// "show and manage": the commands that write metrics.
+std::string metrics_commands()
+{
+    std::vector<std::string_view> paths;
+    for (const Command *command : commands())
+        if (command->takes_metrics)
+            paths.push_back(command->path);
+    std::string text;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == paths.size() ? " and " : ", ";
+        text += paths[i];
+    }
+    return text;
+}
+
 void add_globals(CLI::App &app, CommandLine &line)
 {
     auto *model =
@@ -37,8 +53,8 @@ void add_globals(CLI::App &app, CommandLine &line)
         ->type_name("FILE");
     auto *json = app.add_flag("--json", line.json, "write a JSON document (schema_version 1)");
     app.add_flag("--metrics", line.metrics,
-                 "write Prometheus metrics (show and manage), for node_exporter's textfile "
-                 "collector")
+                 "write Prometheus metrics (" + metrics_commands() +
+                     "), for node_exporter's textfile collector")
         ->excludes(json);
     app.add_option("--color", line.colour, "colour the text: auto (on a terminal), always, never")
         ->check(CLI::IsMember({"auto", "always", "never"}));
@@ -68,22 +84,6 @@ void add_argument(CLI::App &command, const Option &spec, Arguments::Slot &slot)
         option->required();
     if (spec.min_values >= 0)
         option->expected(spec.min_values, spec.max_values);
-}
-
-// "show and manage": the commands that write metrics.
-std::string metrics_commands()
-{
-    std::vector<std::string_view> paths;
-    for (const Command *command : commands())
-        if (command->takes_metrics)
-            paths.push_back(command->path);
-    std::string text;
-    for (size_t i = 0; i < paths.size(); ++i)
-        text += std::string(i == 0                  ? ""
-                            : i + 1 == paths.size() ? " and "
-                                                    : ", ") +
-                std::string(paths[i]);
-    return text;
 }
 
 } // namespace
