@@ -20,8 +20,8 @@
 #include "agent_driver/agent.h"
 #include "agent_driver/hooks.h"
 #include "agent_driver/port_record.h"
-#include "bounded_file.hpp"
-#include "cli.hpp"
+#include "cli/cli.hpp"
+#include "io/bounded_file.hpp"
 #include "tap.h"
 
 namespace
@@ -131,12 +131,12 @@ bool parse_ipv4(const std::string &text, uint32_t &address)
 // printed).
 int parse_options(int argc, char **argv, options &o)
 {
-    const vexa::host::SplitArguments split = vexa::host::split_at_separator(argc, argv);
+    const vexa::cli::SplitArguments split = vexa::cli::split_at_separator(argc, argv);
     CLI::App app{"A stand-in forwarding agent: loads a driver plug-in, takes its DRIVER_HOOKS "
                  "table, calls init_driver with the arguments after \"--\", discover_ports, "
                  "then the actions in the order given.",
                  "fwd-agent"};
-    vexa::host::cli_conventions(app);
+    vexa::cli::cli_conventions(app);
     std::string threshold, capacity, tap_fail_at;
     std::vector<std::string> settings;
     app.add_option("--threshold", threshold, "DEBUG_THRESHOLD for the driver's reports (default 2)")
@@ -171,11 +171,11 @@ int parse_options(int argc, char **argv, options &o)
         action_options.push_back(opt);
     }
     app.footer("Arguments after \"--\" are handed to the driver's init_driver as they stand.");
-    if (const int status = vexa::host::cli_parse(app, split.own); status >= 0)
+    if (const int status = vexa::cli::cli_parse(app, split.own); status >= 0)
         return status;
 
     const auto fail = [](const std::string &what) {
-        return vexa::host::usage_error("fwd-agent", what);
+        return vexa::cli::usage_error("fwd-agent", what);
     };
     int value = 0;
     if (!threshold.empty()) {
@@ -334,8 +334,8 @@ class agent
         agent_port_record *port = find_port(a.args[0]);
         std::vector<uint8_t> frame;
         if (a.name == "--tx-file") {
-            const std::string refusal = vexa::host::read_bounded_file(
-                a.args[1], max_frame, vexa::host::file_kind::any_stream, frame);
+            const std::string refusal = vexa::io::read_bounded_file(
+                a.args[1], max_frame, vexa::io::file_kind::any_stream, frame);
             if (!refusal.empty()) {
                 std::printf("agent: %s: %s: %s\n", a.name.c_str(), a.args[1].c_str(),
                             refusal.c_str());

@@ -1,6 +1,6 @@
 #include "library_lookup.hpp"
 
-#include "bounded_file.hpp"
+#include "io/bounded_file.hpp"
 
 #include <unistd.h>
 
@@ -152,8 +152,8 @@ LibraryLookup choose_library(const LibraryRequest &request)
         return lookup;
     }
     std::vector<uint8_t> bytes;
-    const std::string refusal =
-        read_bounded_file(request.machine_conf, machine_conf_limit, file_kind::regular, bytes);
+    const std::string refusal = io::read_bounded_file(request.machine_conf, machine_conf_limit,
+                                                      io::file_kind::regular, bytes);
     const std::string none = "no --model or --library given, and ";
     if (!refusal.empty()) {
         lookup.error = none + request.machine_conf + ": " + refusal;

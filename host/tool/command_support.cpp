@@ -1,8 +1,6 @@
-// What every command does alike: writing its output, reporting a failure,
-// reading a number from the command line.
+// What every command does alike: reading what the command line gave it,
+// writing its output, reporting a failure, reading a number.
 #include "commands.hpp"
-
-#include "cli.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +8,35 @@
 
 namespace vexa::tool
 {
+
+Arguments::Arguments(std::span<const Option> options) : options_(options), slots_(options.size())
+{
+    for (size_t i = 0; i < options.size(); ++i)
+        slots_[i].value = options[i].fallback;
+}
+
+const Arguments::Slot &Arguments::find(std::string_view name, Option::Kind kind) const
+{
+    for (size_t i = 0; i < options_.size(); ++i)
+        if (options_[i].name == name && options_[i].kind == kind)
+            return slots_[i];
+    throw std::logic_error("the command has no such argument: " + std::string(name));
+}
+
+const std::string &Arguments::value(std::string_view name) const
+{
+    return find(name, Option::Kind::value).value;
+}
+
+const std::vector<std::string> &Arguments::values(std::string_view name) const
+{
+    return find(name, Option::Kind::list).values;
+}
+
+bool Arguments::flag(std::string_view name) const
+{
+    return find(name, Option::Kind::flag).flag;
+}
 
 void emit(const std::string &text)
 {
@@ -30,8 +57,8 @@ long parse_number(const std::string &text, long lo, long hi, const std::string &
     char *end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || end == text.c_str() || *end != '\0' || errno != 0 || v < lo || v > hi)
-        throw host::UsageError(what + " '" + text + "': a whole number from " + std::to_string(lo) +
-                               " to " + std::to_string(hi));
+        throw cli::UsageError(what + " '" + text + "': a whole number from " + std::to_string(lo) +
+                              " to " + std::to_string(hi));
     return v;
 }
 

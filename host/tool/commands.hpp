@@ -1,15 +1,28 @@
-// The commands of vexa-platform. Each returns the exit status: 0 when every
-// call of the platform library succeeded, 1 when one reported a failure
-// (the reason on standard error). A request that the platform shows to be
-// outside it (a port number beyond its ports, a mode its LED cannot show)
-// throws host::UsageError, which ends the program with status 2.
+// The commands of vexa-platform. A command is one source: it describes its
+// arguments and options (Option), checks them before the library is loaded
+// and hands back what runs it once the library is (Command::prepare).
+// command_list.cpp lists the commands in the order of the help, and
+// command_line.cpp turns their descriptions into the command line; no
+// command sees the parser.
+//
+// A command's run returns the exit status: 0 when every call of the
+// platform library succeeded, 1 when one reported a failure (the reason on
+// standard error). A request that the platform shows to be outside it (a
+// port number beyond its ports, a mode its LED cannot show) throws
+// cli::UsageError, which ends the program with status 2.
 #pragma once
 
 #include "output.hpp"
 #include "platform.hpp"
 #include "snapshot.hpp"
 
+#include "cli/exit_codes.hpp"
+
+#include <cstddef>
+#include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vexa::tool
@@ -21,22 +34,77 @@ struct Context {
     Style style;
 };
 
-struct ManageOptions {
-    double interval = 10;
-    long count = 1; // 0: until interrupted
-    bool explain = false;
+// One argument of a command: an option when the name starts with "--", else
+// a positional argument.
+struct Option {
+    enum class Kind {
+        value, // one value; given twice, the last counts
+        list,  // every value given, in order
+        flag,  // set or not
+    };
+    std::string_view name;
+    std::string_view help;
+    Kind kind = Kind::value;
+    std::string_view type_name = {}; // the value's name in the help ("N"); empty: TEXT
+    bool required = false;
+    // The number of values of a list, when it is bounded.
+    int min_values = -1, max_values = -1;
+    std::span<const std::string_view> choices = {}; // the values taken, when only these
+    // The value of a value option that is not given; not shown in the help.
+    std::string_view fallback = {};
 };
 
-int show_command(const Context &c, const std::vector<Section> &sections);
-int fan_set_command(const Context &c, const std::string &fan, const std::string &speed);
-int led_set_command(const Context &c, const std::string &led, const std::string &mode);
-int port_command(const Context &c, const std::string &port, const std::string &what,
-                 const std::vector<std::string> &arguments);
-int cpld_dump_command(const Context &c);
-int onie_decode_command(const Context &c, const std::string &file);
-int manage_command(const Context &c, const ManageOptions &options);
-int dump_command(const Context &c, const std::string &file);
-int init_command(const Context &c);
+// What the command line gave a command, by the names of its options. Asking
+// for a name the command does not declare, or as another kind, is a
+// mistake of the program (std::logic_error).
+class Arguments
+{
+  public:
+    explicit Arguments(std::span<const Option> options);
+
+    const std::string &value(std::string_view name) const;
+    const std::vector<std::string> &values(std::string_view name) const;
+    bool flag(std::string_view name) const;
+
+    // Where the command line puts what it reads for options()[i].
+    struct Slot {
+        std::string value;
+        std::vector<std::string> values;
+        bool flag = false;
+    };
+    std::span<const Option> options() const { return options_; }
+    Slot &slot(size_t i) { return slots_.at(i); }
+
+  private:
+    const Slot &find(std::string_view name, Option::Kind kind) const;
+
+    std::span<const Option> options_;
+    std::vector<Slot> slots_;
+};
+
+// What runs a command once the library is loaded.
+using Runner = std::function<int(const Context &)>;
+
+struct Command {
+    std::string_view path; // "show", "fan set"
+    std::string_view help;
+    std::span<const Option> options = {};
+    // Checks the command's own arguments (cli::UsageError) and returns what
+    // runs it. None for a group of subcommands ("fan"), which needs one.
+    Runner (*prepare)(const Arguments &) = nullptr;
+    bool takes_metrics = false; // writes Prometheus metrics with --metrics
+    bool is_default = false;    // what runs, without arguments, when no command is given
+};
+
+// prepare of a command without arguments of its own.
+template <int (*run)(const Context &)> Runner without_arguments(const Arguments &)
+{
+    return run;
+}
+
+// Every command and group, in the order of the help, a group before its
+// subcommands.
+std::span<const Command *const> commands();
 
 // Writes the document or text to standard output (after the library's own
 // stream has been flushed) and says why a failure happened on standard
@@ -44,8 +112,8 @@ int init_command(const Context &c);
 void emit(const std::string &text);
 void report_error(const std::string &what);
 
-// A whole number from the command line within [lo, hi]; UsageError naming
-// `what` otherwise.
+// A whole number from the command line within [lo, hi]; cli::UsageError
+// naming `what` otherwise.
 long parse_number(const std::string &text, long lo, long hi, const std::string &what);
 
 } // namespace vexa::tool

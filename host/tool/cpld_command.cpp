@@ -3,8 +3,6 @@
 // as JSON.
 #include "commands.hpp"
 
-#include "cli.hpp"
-
 namespace vexa::tool
 {
 
@@ -20,9 +18,7 @@ struct CpldRow {
 
 constexpr CpldRow cplds[] = {{"system", "sys"}, {"master", "master"}, {"slave", "slave"}};
 
-} // namespace
-
-int cpld_dump_command(const Context &c)
+int cpld_dump(const Context &c)
 {
     const Platform &p = c.platform;
     json list = json::array();
@@ -60,7 +56,15 @@ int cpld_dump_command(const Context &c)
             text.pop_back();
         emit(text);
     }
-    return failures ? host::exit_failure : host::exit_ok;
+    return failures ? cli::exit_failure : cli::exit_ok;
 }
+
+} // namespace
+
+extern const Command cpld_dump_command{
+    .path = "cpld dump",
+    .help = "every named register of the three CPLDs",
+    .prepare = without_arguments<cpld_dump>,
+};
 
 } // namespace vexa::tool

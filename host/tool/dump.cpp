@@ -9,8 +9,7 @@
 #include "sff.hpp"
 #include "views.hpp"
 
-#include "bounded_file.hpp"
-#include "cli.hpp"
+#include "io/bounded_file.hpp"
 #include "vexa/fani.h"
 #include "vexa/i2c.h"
 #include "vexa/status.h"
@@ -30,6 +29,13 @@ using nlohmann::json;
 
 namespace
 {
+
+constexpr Option dump_options[] = {
+    {.name = "file",
+     .help = "output file, - for standard output",
+     .type_name = "FILE",
+     .required = true},
+};
 
 constexpr size_t file_limit = 65536;
 
@@ -172,7 +178,7 @@ json file_state(const std::string &path, bool binary)
         return json{{"missing", true}};
     std::vector<uint8_t> bytes;
     const std::string refusal =
-        host::read_bounded_file(path, file_limit, host::file_kind::regular, bytes);
+        io::read_bounded_file(path, file_limit, io::file_kind::regular, bytes);
     if (!refusal.empty())
         return json{{"unreadable", refusal}};
     if (binary)
@@ -283,15 +289,13 @@ std::string write_whole(const std::string &file, const std::string &text)
     return error;
 }
 
-} // namespace
-
-int dump_command(const Context &c, const std::string &file)
+int dump(const Context &c, const std::string &file)
 {
     const Platform &p = c.platform;
     const BoardSources *board = board_sources(p.name());
     if (board == nullptr) {
         report_error("no raw-state table for platform " + p.name() + ": cannot dump it");
-        return host::exit_failure;
+        return cli::exit_failure;
     }
     json doc = document("dump");
     doc["platform"] = json{{"name", p.name()},
@@ -319,7 +323,7 @@ int dump_command(const Context &c, const std::string &file)
         emit(text);
     } else if (const std::string error = write_whole(file, text); !error.empty()) {
         report_error(file + ": " + error);
-        return host::exit_failure;
+        return cli::exit_failure;
     } else if (c.format == Format::json) {
         json done = document("dump");
         done["file"] = file;
@@ -328,7 +332,23 @@ int dump_command(const Context &c, const std::string &file)
     } else {
         emit("dump of " + p.name() + " written to " + file + "\n");
     }
-    return host::exit_ok;
+    return cli::exit_ok;
 }
+
+Runner prepare_dump(const Arguments &a)
+{
+    return [file = a.value("file")](const Context &c) { return dump(c, file); };
+}
+
+} // namespace
+
+extern const Command dump_command{
+    .path = "dump",
+    .help = "write the whole platform state (what show reads, and the raw EEPROM bytes, CPLD "
+            "registers, sensor and PMBus words and sysfs values) as one JSON document, which "
+            "chassis-sim --from-dump replays",
+    .options = dump_options,
+    .prepare = prepare_dump,
+};
 
 } // namespace vexa::tool

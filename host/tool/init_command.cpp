@@ -3,12 +3,13 @@
 // power supplies, LEDs, optical ports), as far as the library has them.
 #include "commands.hpp"
 
-#include "cli.hpp"
-
 namespace vexa::tool
 {
 
-int init_command(const Context &c)
+namespace
+{
+
+int init(const Context &c)
 {
     static const char *const functions[] = {"vexa_sysi_init", "vexa_thermali_init",
                                             "vexa_fani_init", "vexa_psui_init",
@@ -34,7 +35,16 @@ int init_command(const Context &c)
     } else {
         emit(text);
     }
-    return failures ? host::exit_failure : host::exit_ok;
+    return failures ? cli::exit_failure : cli::exit_ok;
 }
+
+} // namespace
+
+extern const Command init_command{
+    .path = "init",
+    .help = "run the start-up of every interface of the library, as the core does once after "
+            "loading it (LEDs to their start-up modes, optical modules out of reset, ...)",
+    .prepare = without_arguments<init>,
+};
 
 } // namespace vexa::tool

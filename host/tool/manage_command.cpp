@@ -6,8 +6,6 @@
 #include "manage.hpp"
 #include "views.hpp"
 
-#include "cli.hpp"
-
 #include <csignal>
 #include <ctime>
 
@@ -16,6 +14,27 @@ namespace vexa::tool
 
 namespace
 {
+
+constexpr Option manage_options[] = {
+    {.name = "--interval",
+     .help = "seconds between passes (default 10)",
+     .type_name = "S",
+     .fallback = "10"},
+    {.name = "--count",
+     .help = "number of passes; 0 runs until interrupted (default 1)",
+     .type_name = "N",
+     .fallback = "1"},
+    {.name = "--explain",
+     .help = "tell for each pass the hottest sensor, the level chosen and why, and each LED "
+             "decision with the units that decided it",
+     .kind = Option::Kind::flag},
+};
+
+struct ManageOptions {
+    double interval = 10;
+    long count = 1; // 0: until interrupted
+    bool explain = false;
+};
 
 volatile std::sig_atomic_t stop_requested = 0;
 
@@ -36,9 +55,7 @@ void pause_for(double seconds)
     }
 }
 
-} // namespace
-
-int manage_command(const Context &c, const ManageOptions &options)
+int manage(const Context &c, const ManageOptions &options)
 {
     stop_requested = 0;
     struct sigaction sa {
@@ -91,7 +108,33 @@ int manage_command(const Context &c, const ManageOptions &options)
     }
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGTERM, &old_term, nullptr);
-    return failures ? host::exit_failure : host::exit_ok;
+    return failures ? cli::exit_failure : cli::exit_ok;
 }
+
+Runner prepare_manage(const Arguments &a)
+{
+    ManageOptions o;
+    const std::string &interval = a.value("--interval");
+    try {
+        o.interval = std::stod(interval);
+    } catch (const std::exception &) {
+        throw cli::UsageError("--interval '" + interval + "': a number of seconds");
+    }
+    if (!(o.interval >= 0 && o.interval <= 86400))
+        throw cli::UsageError("--interval '" + interval + "': 0 to 86400 seconds");
+    o.count = parse_number(a.value("--count"), 0, 1000000000, "--count");
+    o.explain = a.flag("--explain");
+    return [o](const Context &c) { return manage(c, o); };
+}
+
+} // namespace
+
+extern const Command manage_command{
+    .path = "manage",
+    .help = "run the library's fan and LED management passes, as the core does",
+    .options = manage_options,
+    .prepare = prepare_manage,
+    .takes_metrics = true,
+};
 
 } // namespace vexa::tool

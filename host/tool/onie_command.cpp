@@ -3,15 +3,21 @@
 #include "commands.hpp"
 #include "views.hpp"
 
-#include "bounded_file.hpp"
-#include "cli.hpp"
+#include "io/bounded_file.hpp"
 #include "vexa/onie.h"
 #include "vexa/status.h"
 
 namespace vexa::tool
 {
 
-int onie_decode_command(const Context &c, const std::string &file)
+namespace
+{
+
+constexpr Option onie_decode_options[] = {
+    {.name = "file", .help = "image file", .type_name = "FILE", .required = true},
+};
+
+int onie_decode(const Context &c, const std::string &file)
 {
     const Platform &p = c.platform;
     auto decode =
@@ -22,16 +28,16 @@ int onie_decode_command(const Context &c, const std::string &file)
     // FIFO, a file larger than the largest TlvInfo image) is refused with a
     // reason and without reading it all.
     std::vector<uint8_t> image;
-    const std::string refusal = host::read_bounded_file(file, ONIE_HEADER_SIZE + ONIE_TLV_AREA_MAX,
-                                                        host::file_kind::regular, image);
+    const std::string refusal = io::read_bounded_file(file, ONIE_HEADER_SIZE + ONIE_TLV_AREA_MAX,
+                                                      io::file_kind::regular, image);
     if (!refusal.empty()) {
         report_error(file + ": " + refusal);
-        return host::exit_failure;
+        return cli::exit_failure;
     }
     if (image.size() < ONIE_HEADER_SIZE) {
         report_error(file + ": is " + std::to_string(image.size()) +
                      " bytes, shorter than a TlvInfo header");
-        return host::exit_failure;
+        return cli::exit_failure;
     }
     onie_info_record info{};
     const int rv = decode(&info, image.data(), static_cast<uint32_t>(image.size()));
@@ -39,7 +45,7 @@ int onie_decode_command(const Context &c, const std::string &file)
         // The library has logged why.
         release(&info);
         report_error(file + " is not a valid TlvInfo image (" + status_text(rv) + ")");
-        return host::exit_failure;
+        return cli::exit_failure;
     }
     if (c.format == Format::json) {
         nlohmann::json doc = document("onie decode");
@@ -51,7 +57,21 @@ int onie_decode_command(const Context &c, const std::string &file)
         show(&info, p.stdout_stream());
     }
     release(&info);
-    return host::exit_ok;
+    return cli::exit_ok;
 }
+
+Runner prepare_onie_decode(const Arguments &a)
+{
+    return [file = a.value("file")](const Context &c) { return onie_decode(c, file); };
+}
+
+} // namespace
+
+extern const Command onie_decode_command{
+    .path = "onie decode",
+    .help = "decode an image file with the library's decoder (CRC-32 checked) and show it",
+    .options = onie_decode_options,
+    .prepare = prepare_onie_decode,
+};
 
 } // namespace vexa::tool

@@ -3,7 +3,6 @@
 #include "commands.hpp"
 #include "views.hpp"
 
-#include "cli.hpp"
 #include "vexa/status.h"
 
 #include <cstdio>
@@ -15,6 +14,19 @@ using nlohmann::json;
 
 namespace
 {
+
+constexpr std::string_view subjects[] = {"eeprom", "dom", "control"};
+
+constexpr Option port_options[] = {
+    {.name = "port", .help = "port number, from 0", .type_name = "N", .required = true},
+    {.name = "what", .help = "what to show or drive", .required = true, .choices = subjects},
+    {.name = "control",
+     .help = "control name and value (for control)",
+     .kind = Option::Kind::list,
+     .type_name = "[NAME [VALUE]]",
+     .min_values = 0,
+     .max_values = 2},
+};
 
 struct ControlRow {
     const char *name;
@@ -41,7 +53,7 @@ const ControlRow &control_of(const std::string &name)
             return row;
         known += (known.empty() ? "" : ", ") + std::string(row.name);
     }
-    throw host::UsageError("no port control '" + name + "' (known: " + known + ")");
+    throw cli::UsageError("no port control '" + name + "' (known: " + known + ")");
 }
 
 int read_page(const Platform &p, const char *symbol, int port, std::vector<uint8_t> &page)
@@ -61,7 +73,7 @@ int page_failed(const Context &c, json &doc, const char *decoded, const std::str
         emit(json_text(doc));
     report_error("port " + std::to_string(doc["port"].get<int>()) + ": " + what +
                  " failed: " + status_text(status));
-    return host::exit_failure;
+    return cli::exit_failure;
 }
 
 int eeprom(const Context &c, int port)
@@ -78,7 +90,7 @@ int eeprom(const Context &c, int port)
     doc["identity"] = identity_json(id);
     if (c.format == Format::json) {
         emit(json_text(doc));
-        return host::exit_ok;
+        return cli::exit_ok;
     }
     std::string out =
         "Port " + std::to_string(port) + " module EEPROM (device 0x50)\n" + hexdump(page) + "\n";
@@ -96,7 +108,7 @@ int eeprom(const Context &c, int port)
                ", extended " + (id.extended_checksum_ok ? "ok" : "BAD") + "\n";
     }
     emit(out);
-    return host::exit_ok;
+    return cli::exit_ok;
 }
 
 int dom(const Context &c, int port)
@@ -104,7 +116,7 @@ int dom(const Context &c, int port)
     if (!c.platform.has_dom()) {
         report_error("port " + std::to_string(port) + ": the library of " + c.platform.name() +
                      " has no diagnostics-page read (vexa_sfpi_dom_read)");
-        return host::exit_failure;
+        return cli::exit_failure;
     }
     std::vector<uint8_t> a2, a0;
     const int status = read_page(c.platform, "vexa_sfpi_dom_read", port, a2);
@@ -124,7 +136,7 @@ int dom(const Context &c, int port)
              {"rx_power_mw", d.rx_power_mw}};
     if (c.format == Format::json) {
         emit(json_text(doc));
-        return host::exit_ok;
+        return cli::exit_ok;
     }
     std::string out =
         "Port " + std::to_string(port) + " diagnostics page (device 0x51)\n" + hexdump(a2) + "\n";
@@ -141,7 +153,7 @@ int dom(const Context &c, int port)
             out += "  (externally calibrated: the values above are uncalibrated)\n";
     }
     emit(out);
-    return host::exit_ok;
+    return cli::exit_ok;
 }
 
 int control(const Context &c, int port, const std::vector<std::string> &args)
@@ -167,12 +179,12 @@ int control(const Context &c, int port, const std::vector<std::string> &args)
         if (status < 0) {
             report_error("port " + std::to_string(port) + ": setting " + row.name + " to " +
                          std::to_string(value) + " failed: " + status_text(status));
-            return host::exit_failure;
+            return cli::exit_failure;
         }
         if (c.format == Format::text)
             emit("port " + std::to_string(port) + ": " + row.name + " set to " +
                  std::to_string(value) + "\n");
-        return host::exit_ok;
+        return cli::exit_ok;
     }
     std::vector<const ControlRow *> rows;
     if (args.empty())
@@ -210,24 +222,22 @@ int control(const Context &c, int port, const std::vector<std::string> &args)
     emit(c.format == Format::json ? json_text(doc) : out);
     // Asking for one control that cannot be read is a failure too.
     if (rows.size() == 1 && list[0]["status"] != "ST_OK")
-        return host::exit_failure;
-    return failures ? host::exit_failure : host::exit_ok;
+        return cli::exit_failure;
+    return failures ? cli::exit_failure : cli::exit_ok;
 }
 
-} // namespace
-
-int port_command(const Context &c, const std::string &port_text, const std::string &what,
+int port_request(const Context &c, const std::string &port_text, const std::string &what,
                  const std::vector<std::string> &arguments)
 {
     const int count = c.platform.port_count();
     if (count == 0)
-        throw host::UsageError("this platform's library reports no optical ports");
+        throw cli::UsageError("this platform's library reports no optical ports");
     int port = 0;
     try {
         port = static_cast<int>(parse_number(port_text, 0, count - 1, "port"));
-    } catch (const host::UsageError &) {
-        throw host::UsageError("port '" + port_text + "': this platform has ports 0 to " +
-                               std::to_string(count - 1));
+    } catch (const cli::UsageError &) {
+        throw cli::UsageError("port '" + port_text + "': this platform has ports 0 to " +
+                              std::to_string(count - 1));
     }
     if (what == "eeprom")
         return eeprom(c, port);
@@ -235,5 +245,26 @@ int port_command(const Context &c, const std::string &port_text, const std::stri
         return dom(c, port);
     return control(c, port, arguments);
 }
+
+Runner prepare_port(const Arguments &a)
+{
+    const std::string &what = a.value("what");
+    const std::vector<std::string> &arguments = a.values("control");
+    if (what != "control" && !arguments.empty())
+        throw cli::UsageError("port " + what + " takes no further arguments");
+    return [port_text = a.value("port"), what, arguments](const Context &c) {
+        return port_request(c, port_text, what, arguments);
+    };
+}
+
+} // namespace
+
+extern const Command port_command{
+    .path = "port",
+    .help = "an optical port: its module's EEPROM (hexdump and identity), diagnostics page, or "
+            "control signals (all, one, or one set)",
+    .options = port_options,
+    .prepare = prepare_port,
+};
 
 } // namespace vexa::tool

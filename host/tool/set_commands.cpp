@@ -5,7 +5,6 @@
 #include "commands.hpp"
 #include "views.hpp"
 
-#include "cli.hpp"
 #include "vexa/status.h"
 
 #include <algorithm>
@@ -19,6 +18,16 @@ using nlohmann::json;
 
 namespace
 {
+
+constexpr Option fan_set_options[] = {
+    {.name = "fan", .help = "fan number", .type_name = "N", .required = true},
+    {.name = "speed", .help = "speed: RPM or PCT%", .type_name = "RPM|PCT%", .required = true},
+};
+
+constexpr Option led_set_options[] = {
+    {.name = "led", .help = "LED number", .type_name = "N", .required = true},
+    {.name = "mode", .help = "mode name", .type_name = "MODE", .required = true},
+};
 
 std::string lower(std::string text)
 {
@@ -56,15 +65,15 @@ oid pick(const std::vector<oid> &ids, const std::string &text, const char *kind)
     long n = 0;
     try {
         n = parse_number(text, 0, 0xFFFFFF, kind);
-    } catch (const host::UsageError &) {
-        throw host::UsageError(std::string(kind) + " '" + text + "': this platform's " + kind +
-                               "s are " + known);
+    } catch (const cli::UsageError &) {
+        throw cli::UsageError(std::string(kind) + " '" + text + "': this platform's " + kind +
+                              "s are " + known);
     }
     for (oid id : ids)
         if (static_cast<long>(OID_NUMBER_GET(id)) == n)
             return id;
-    throw host::UsageError(std::string(kind) + " " + text + ": this platform's " + kind + "s are " +
-                           known);
+    throw cli::UsageError(std::string(kind) + " " + text + ": this platform's " + kind + "s are " +
+                          known);
 }
 
 json object_ref(oid id, const oid_header &hdr)
@@ -82,16 +91,14 @@ int finish(const Context &c, json doc, int status, const std::string &done,
         emit(json_text(doc));
     if (status < 0) {
         report_error(failed + ": " + status_text(status));
-        return host::exit_failure;
+        return cli::exit_failure;
     }
     if (c.format == Format::text)
         emit(done + "\n");
-    return host::exit_ok;
+    return cli::exit_ok;
 }
 
-} // namespace
-
-int fan_set_command(const Context &c, const std::string &fan_text, const std::string &speed)
+int fan_set(const Context &c, const std::string &fan_text, const std::string &speed)
 {
     const Platform &p = c.platform;
     const oid id = pick(objects_of(p, OID_TYPE_FAN), fan_text, "fan");
@@ -115,16 +122,16 @@ int fan_set_command(const Context &c, const std::string &fan_text, const std::st
     if (!speed.empty() && speed.back() == '%') {
         percent = parse_number(speed.substr(0, speed.size() - 1), 0, 100, "percentage");
         if (!max)
-            throw host::UsageError(name + ": the library gives no maximum speed to take " + speed +
-                                   " of");
+            throw cli::UsageError(name + ": the library gives no maximum speed to take " + speed +
+                                  " of");
         rpm = *percent * *max / 100;
     } else {
         try {
             rpm = parse_number(speed, 0, limit, "speed");
-        } catch (const host::UsageError &) {
-            throw host::UsageError("speed '" + speed + "': " + name + " takes 0 to " +
-                                   std::to_string(limit) + " RPM" +
-                                   (max ? " (the library's maximum)" : "") + ", or 0% to 100%");
+        } catch (const cli::UsageError &) {
+            throw cli::UsageError("speed '" + speed + "': " + name + " takes 0 to " +
+                                  std::to_string(limit) + " RPM" +
+                                  (max ? " (the library's maximum)" : "") + ", or 0% to 100%");
         }
     }
     const int status = p.fan_rpm_set(id, static_cast<int>(rpm));
@@ -136,7 +143,7 @@ int fan_set_command(const Context &c, const std::string &fan_text, const std::st
                   name + ": setting " + std::to_string(rpm) + " RPM failed");
 }
 
-int led_set_command(const Context &c, const std::string &led_text, const std::string &mode_text)
+int led_set(const Context &c, const std::string &led_text, const std::string &mode_text)
 {
     const Platform &p = c.platform;
     const oid id = pick(objects_of(p, OID_TYPE_LED), led_text, "LED");
@@ -152,8 +159,7 @@ int led_set_command(const Context &c, const std::string &led_text, const std::st
             mode = led_state_mode(p, id, e.value);
             state = e.name;
             if (!mode)
-                throw host::UsageError(name + ": the library's LED table has no mode for " +
-                                       e.name);
+                throw cli::UsageError(name + ": the library's LED table has no mode for " + e.name);
         }
     std::vector<std::string> modes;
     for (uint32_t m = 0; m < 32; ++m)
@@ -168,9 +174,9 @@ int led_set_command(const Context &c, const std::string &led_text, const std::st
             known_states += (known_states.empty() ? "" : ", ") + e.name;
         for (const std::string &m : modes)
             known_modes += (known_modes.empty() ? "" : ", ") + m;
-        throw host::UsageError(name + " has no mode '" + mode_text + "'; " +
-                               (known_states.empty() ? "" : "its states: " + known_states + "; ") +
-                               "its modes: " + (known_modes.empty() ? "none" : known_modes));
+        throw cli::UsageError(name + " has no mode '" + mode_text + "'; " +
+                              (known_states.empty() ? "" : "its states: " + known_states + "; ") +
+                              "its modes: " + (known_modes.empty() ? "none" : known_modes));
     }
     const int status = p.led_mode_set(id, static_cast<int>(*mode));
     json doc = document("led set");
@@ -183,5 +189,37 @@ int led_set_command(const Context &c, const std::string &led_text, const std::st
                       (state.empty() ? "" : " (" + state + ")"),
                   name + ": setting " + led_mode_name(*mode) + " failed");
 }
+
+Runner prepare_fan_set(const Arguments &a)
+{
+    return [fan = a.value("fan"), speed = a.value("speed")](const Context &c) {
+        return fan_set(c, fan, speed);
+    };
+}
+
+Runner prepare_led_set(const Arguments &a)
+{
+    return [led = a.value("led"), mode = a.value("mode")](const Context &c) {
+        return led_set(c, led, mode);
+    };
+}
+
+} // namespace
+
+extern const Command fan_set_command{
+    .path = "fan set",
+    .help = "set a fan's speed in RPM, or in percent of its maximum with a trailing %",
+    .options = fan_set_options,
+    .prepare = prepare_fan_set,
+};
+
+extern const Command led_set_command{
+    .path = "led set",
+    .help = "set an LED's mode: a state of the LED's own enumeration in the library "
+            "(SOLID_GREEN, BLINKING_AMBER, ...) or an LED mode it can show (green, "
+            "yellow-blinking, ...)",
+    .options = led_set_options,
+    .prepare = prepare_led_set,
+};
 
 } // namespace vexa::tool

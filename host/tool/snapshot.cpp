@@ -1,6 +1,6 @@
 #include "snapshot.hpp"
 
-#include "bounded_file.hpp"
+#include "io/bounded_file.hpp"
 
 #include "vexa/fani.h"
 #include "vexa/ledi.h"
@@ -111,7 +111,7 @@ std::optional<int> chassis_fan_target(const Platform &p, oid id, uint32_t highes
     std::vector<uint8_t> bytes;
     const std::string path =
         std::string("/sys/bus/i2c/devices/") + devices[n].device + "/" + devices[n].target;
-    if (!host::read_bounded_file(path, 64, host::file_kind::regular, bytes).empty())
+    if (!io::read_bounded_file(path, 64, io::file_kind::regular, bytes).empty())
         return std::nullopt;
     std::string text(bytes.begin(), bytes.end());
     char *end = nullptr;

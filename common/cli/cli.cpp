@@ -1,10 +1,8 @@
-#include "cli.hpp"
+#include "cli/cli.hpp"
 
-#include <algorithm>
-#include <cstdio>
 #include <iostream>
 
-namespace vexa::host
+namespace vexa::cli
 {
 
 SplitArguments split_at_separator(int argc, char **argv)
@@ -33,13 +31,6 @@ void cli_conventions(CLI::App &app)
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
-int usage_error(const std::string &program, const std::string &what)
-{
-    std::fprintf(stderr, "%s: %s\nRun '%s --help' for more information.\n", program.c_str(),
-                 what.c_str(), program.c_str());
-    return exit_usage;
-}
-
 int cli_parse(CLI::App &app, const std::vector<std::string> &own)
 {
     // CLI11 takes the arguments last first.
@@ -61,4 +52,4 @@ int cli_parse(CLI::App &app, const std::vector<std::string> &own)
     return -1;
 }
 
-} // namespace vexa::host
+} // namespace vexa::cli

@@ -1,4 +1,4 @@
-// Reading a whole input file of bounded size for the host programs: what is
+// Reading a whole input file of bounded size for the programs: what is
 // not a file that can be read whole, or is longer than the caller can use,
 // is refused with a message before or while reading, and never more than the
 // bound plus one byte is read.
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vexa::host
+namespace vexa::io
 {
 
 enum class file_kind {
@@ -23,4 +23,4 @@ enum class file_kind {
 std::string read_bounded_file(const std::string &path, size_t limit, file_kind kind,
                               std::vector<uint8_t> &bytes);
 
-} // namespace vexa::host
+} // namespace vexa::io

@@ -1,4 +1,4 @@
-#include "bounded_file.hpp"
+#include "io/bounded_file.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vexa::host
+namespace vexa::io
 {
 
 std::string read_bounded_file(const std::string &path, size_t limit, file_kind kind,
@@ -59,4 +59,4 @@ std::string read_bounded_file(const std::string &path, size_t limit, file_kind k
     return refusal;
 }
 
-} // namespace vexa::host
+} // namespace vexa::io

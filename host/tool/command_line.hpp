@@ -1,0 +1,26 @@
+// The command line of vexa-platform: the global options, and the command
+// chosen with its arguments checked. command_line.cpp builds it on CLI11
+// from the commands' descriptions (commands.hpp).
+#pragma once
+
+#include "commands.hpp"
+
+#include <string>
+
+namespace vexa::tool
+{
+
+struct CommandLine {
+    // Which library: --model, --library, or the platform --machine-conf names.
+    std::string model, library, machine_conf = "/etc/machine.conf";
+    bool json = false, metrics = false;
+    std::string colour = "auto"; // auto, always, never
+    Runner run;                  // the command
+};
+
+// Reads the command line into `line`. Returns -1 when the program goes on,
+// else the exit status to end with (0 after help or the version, 2 after a
+// usage error, which has been printed).
+int parse_command_line(int argc, char **argv, const char *version, CommandLine &line);
+
+} // namespace vexa::tool
