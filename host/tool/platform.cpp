@@ -1,5 +1,7 @@
 #include "platform.hpp"
 
+#include "hardware_lock.hpp"
+
 #include "vexa/platform_info.h"
 #include "vexa/status.h"
 
@@ -101,31 +103,37 @@ std::vector<oid> Platform::objects() const
 
 int Platform::thermal(oid id, thermal_info_record &record) const
 {
+    const HardwareLock lock(*this);
     return need<int (*)(oid, thermal_info_record *)>("vexa_thermali_info_get")(id, &record);
 }
 
 int Platform::fan(oid id, fan_info_record &record) const
 {
+    const HardwareLock lock(*this);
     return need<int (*)(oid, fan_info_record *)>("vexa_fani_info_get")(id, &record);
 }
 
 int Platform::psu(oid id, psu_info_record &record) const
 {
+    const HardwareLock lock(*this);
     return need<int (*)(oid, psu_info_record *)>("vexa_psui_info_get")(id, &record);
 }
 
 int Platform::led(oid id, led_info_record &record) const
 {
+    const HardwareLock lock(*this);
     return need<int (*)(oid, led_info_record *)>("vexa_ledi_info_get")(id, &record);
 }
 
 int Platform::fan_rpm_set(oid id, int rpm) const
 {
+    const HardwareLock lock(*this);
     return need<int (*)(oid, int)>("vexa_fani_rpm_set")(id, rpm);
 }
 
 int Platform::led_mode_set(oid id, int mode) const
 {
+    const HardwareLock lock(*this);
     return need<int (*)(oid, int)>("vexa_ledi_mode_set")(id, mode);
 }
 
@@ -168,6 +176,7 @@ std::vector<EnumEntry> Platform::enumeration(const std::string &name) const
 
 int Platform::system_eeprom(std::vector<uint8_t> &bytes) const
 {
+    const HardwareLock lock(*this);
     auto get = need<int (*)(uint8_t **, int *)>("vexa_sysi_onie_data_get");
     auto release = need<void (*)(uint8_t *)>("vexa_sysi_onie_data_free");
     uint8_t *data = nullptr;
@@ -182,6 +191,7 @@ int Platform::system_eeprom(std::vector<uint8_t> &bytes) const
 
 int Platform::cpld_versions(std::string &text) const
 {
+    const HardwareLock lock(*this);
     auto get = need<int (*)(platform_info_record *)>("vexa_sysi_platform_info_get");
     auto release = need<void (*)(platform_info_record *)>("vexa_sysi_platform_info_free");
     platform_info_record info{};
@@ -195,6 +205,7 @@ int Platform::cpld_versions(std::string &text) const
 
 int Platform::bitmap_of(const char *symbol, std::vector<bool> &bits) const
 {
+    const HardwareLock lock(*this);
     auto get = maybe<int (*)(hux_bitmap *)>(symbol);
     if (get == nullptr)
         return ST_UNSUPPORTED;

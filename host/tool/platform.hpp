@@ -50,6 +50,9 @@ struct EnumEntry {
     int value;
 };
 
+// Every method that reaches the hardware holds the switch's hardware lock
+// for its call (hardware_lock.hpp); an operation of several calls that must
+// not interleave with another program's holds a HardwareLock around them.
 class Platform
 {
   public:
