@@ -11,6 +11,7 @@
 
 #include "bounded_file.hpp"
 #include "cli.hpp"
+#include "sim/device_kinds.hpp"
 #include "vexa/fani.h"
 #include "vexa/i2c.h"
 #include "vexa/status.h"
@@ -27,6 +28,7 @@ namespace vexa::tool
 {
 
 using nlohmann::json;
+namespace device_kind = sim::device_kind;
 
 namespace
 {
@@ -85,7 +87,7 @@ class RawReader
 
     json cpld(json d, const I2cSource &s) const
     {
-        d["device"] = "cpld";
+        d["device"] = device_kind::cpld;
         auto read = p_.need<int (*)(int)>((std::string(s.cpld) + "_cpld_read").c_str());
         json regs = json::object();
         int answered = 0, last = 0;
@@ -103,7 +105,7 @@ class RawReader
 
     json eeprom(json d, const I2cSource &s) const
     {
-        d["device"] = "eeprom";
+        d["device"] = device_kind::eeprom;
         std::vector<uint8_t> bytes(256, 0);
         const int status = s.kind == SourceKind::system
                                ? p_.system_eeprom(bytes)
@@ -116,7 +118,7 @@ class RawReader
 
     json tmp75(json d, const I2cSource &s) const
     {
-        d["device"] = "tmp75";
+        d["device"] = device_kind::tmp75;
         const int word = readw_(s.bus, s.address, 0, 0);
         const int config = readb_(s.bus, s.address, 1, 0);
         if (word < 0 && config < 0)
@@ -128,7 +130,7 @@ class RawReader
 
     json sensor_chip(json d, const I2cSource &s) const
     {
-        d["device"] = "sensor-chip";
+        d["device"] = device_kind::sensor_chip;
         json regs = json::object();
         int answered = 0, last = 0;
         for (uint8_t reg : s.registers) {
@@ -146,7 +148,7 @@ class RawReader
     json pmbus(json d, const I2cSource &s) const
     {
         constexpr uint8_t read_fan_speed_1 = 0x90, fan_command_1 = 0x3B;
-        d["device"] = "pmbus";
+        d["device"] = device_kind::pmbus;
         const int speed = readw_(s.bus, s.address, read_fan_speed_1, I2C_OPT_PEC);
         const int command = readw_(s.bus, s.address, fan_command_1, I2C_OPT_PEC);
         if (speed < 0 && command < 0)
