@@ -262,4 +262,14 @@ void apply_dump(Chassis &c, const DumpState &dump)
         replay_device(c, d);
 }
 
+std::string dump_device(Chassis &c, int bus, uint16_t address)
+{
+    std::shared_ptr<Device> device = c.find_device(bus, address);
+    if (!device)
+        throw SimError(Chassis::missing_device(bus, address, false));
+    // Read whole: no client moves the part's pointer between the reads.
+    std::lock_guard lock(sim_lock());
+    return device_kinds::dump_entry(bus, address, *device).dump();
+}
+
 } // namespace vexa::sim
