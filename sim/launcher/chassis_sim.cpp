@@ -242,9 +242,13 @@ std::unique_ptr<Chassis> build_chassis(const Options &o, const models::Row &mode
 }
 
 // Without root there is no switch temperature file: the command's drivers
-// report the sensor absent, and the user is told why, once.
+// report the sensor absent, and a user at a terminal is told why, once. (A
+// program that reads the launcher's standard error gets the command's
+// messages alone.)
 void tell_missing_switch_temperature(const models::Row &model)
 {
+    if (::isatty(STDERR_FILENO) != 1)
+        return;
     const bool has_sensor = model.layout != nullptr &&
                             std::any_of(model.layout->thermals.begin(),
                                         model.layout->thermals.end(), [](const layout::Thermal &t) {
