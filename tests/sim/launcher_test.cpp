@@ -346,6 +346,11 @@ std::string on_terminal(const std::string &command)
 // messages alone. A chassis without the sensor has nothing to say.
 TEST(LauncherSwitchTemperature, WhyItIsAbsentIsSaidOnceAtATerminal)
 {
+    int terminal[2];
+    if (::openpty(&terminal[0], &terminal[1], nullptr, nullptr, nullptr) != 0)
+        GTEST_SKIP() << "no pseudo-terminal can be had here: " << std::strerror(errno);
+    ::close(terminal[0]);
+    ::close(terminal[1]);
     std::string as_user = "env -u TMPDIR -u XDG_RUNTIME_DIR ";
     if (::geteuid() == 0) {
         if (::access("/usr/bin/setpriv", X_OK) != 0)
