@@ -301,50 +301,18 @@ std::shared_ptr<Device> build_pca9548(const Node &d, const BuildChild &child)
     return build_mux(d, Mux::Chip::pca9548, child);
 }
 
+// clang-format off
 const Kind kinds[] = {
-    {device_kind::eeprom,
-     {},
-     false,
-     build_eeprom,
-     eeprom_members,
-     read_eeprom,
-     replay_eeprom,
-     write_eeprom},
-    {device_kind::cpld,
-     {"registers"},
-     false,
-     build_cpld,
-     register_members,
-     read_registers,
-     replay_registers,
-     write_registers},
-    {device_kind::sensor_chip,
-     {"multi-temp"},
-     false,
-     build_sensor_chip,
-     register_members,
-     read_registers,
-     replay_registers,
-     write_registers},
-    {device_kind::tmp75,
-     {},
-     false,
-     build_tmp75,
-     tmp75_members,
-     read_tmp75,
-     replay_tmp75,
-     write_tmp75},
-    {device_kind::pmbus,
-     {"pmbus-psu"},
-     false,
-     build_pmbus,
-     pmbus_members,
-     read_pmbus,
-     replay_pmbus,
-     write_pmbus},
-    {device_kind::pca9547, {}, true, build_pca9547, {}, nullptr, nullptr, nullptr},
-    {device_kind::pca9548, {}, true, build_pca9548, {}, nullptr, nullptr, nullptr},
+    // name                   older names    mux    scenario entry     dump members      dump entry read  replay            dump entry written
+    {device_kind::eeprom,      {},            false, build_eeprom,      eeprom_members,   read_eeprom,     replay_eeprom,    write_eeprom},
+    {device_kind::cpld,        {"registers"}, false, build_cpld,        register_members, read_registers,  replay_registers, write_registers},
+    {device_kind::sensor_chip, {"multi-temp"},false, build_sensor_chip, register_members, read_registers,  replay_registers, write_registers},
+    {device_kind::tmp75,       {},            false, build_tmp75,       tmp75_members,    read_tmp75,      replay_tmp75,     write_tmp75},
+    {device_kind::pmbus,       {"pmbus-psu"}, false, build_pmbus,       pmbus_members,    read_pmbus,      replay_pmbus,     write_pmbus},
+    {device_kind::pca9547,     {},            true,  build_pca9547,     {},               nullptr,         nullptr,          nullptr},
+    {device_kind::pca9548,     {},            true,  build_pca9548,     {},               nullptr,         nullptr,          nullptr},
 };
+// clang-format on
 
 } // namespace
 
