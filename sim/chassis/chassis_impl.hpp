@@ -36,7 +36,7 @@ struct BusState {
     std::string devnode;
     std::string syspath;
     UMockdevIoctlBase *handler = nullptr; // null while umockdev's transport does not serve it
-    void *link = nullptr; // what the handler's signals carry (umockdev_transport.cpp)
+    void *link = nullptr; // what the handler's signals carry (transports/umockdev.cpp)
     unsigned long funcs = 0;
     std::map<uint16_t, std::shared_ptr<Device>> devices;
     Chassis::Route route;
@@ -90,7 +90,7 @@ struct Cage {
     std::vector<uint8_t> power_up; // QSFP: the memory as the module starts
 };
 
-// chassis-sim's end of the relay transport (relay_server.cpp).
+// chassis-sim's end of the relay transport (transports/relay_server.cpp).
 struct RelayServer;
 struct RelayDeleter {
     void operator()(RelayServer *relay) const;
@@ -114,7 +114,7 @@ struct Chassis::Impl {
     // and waits for it. Must be called without the simulator lock held.
     void in_loop(std::function<void()> fn);
 
-    // ---- the relay of chassis-sim's programs (relay_server.cpp)
+    // ---- the relay of chassis-sim's programs (transports/relay_server.cpp)
     std::unique_ptr<RelayServer, RelayDeleter> relay;
 
     // ---- buses and devices (buses.cpp)
@@ -125,7 +125,7 @@ struct Chassis::Impl {
     std::map<std::pair<int, uint16_t>, AddressFaults> faults;
     TransactionLog log;
 
-    // ---- files opened by this process (in_process_transport.cpp)
+    // ---- files opened by this process (transports/in_process.cpp)
     std::vector<Chassis::FileAccess> file_log;
 
     // ---- sysfs (sysfs.cpp)
@@ -135,7 +135,7 @@ struct Chassis::Impl {
     // Fan controllers and the GPIO interface (live_attributes.cpp).
     std::unique_ptr<LiveAttributes> live;
 
-    // ---- the model's units (model_builder.cpp, units.cpp, optical_modules.cpp)
+    // ---- the model's units (models/model_builder.cpp, units.cpp, optical_modules.cpp)
     const layout::Model *layout = nullptr; // null for the bare chassis
     // The layout, for a unit function (`what` names it when there is none).
     const layout::Model &model_layout(const char *what) const;
@@ -160,7 +160,7 @@ struct Chassis::Impl {
 };
 
 // Connects the i2c-dev request handlers of umockdev's transport to a bus
-// (umockdev_transport.cpp).
+// (transports/umockdev.cpp).
 void connect_bus_handlers(BusState &bus);
 // Lets the bus go: a signal still on its way finds nothing to act on.
 void disconnect_bus_handlers(BusState &bus);
@@ -171,7 +171,7 @@ void attach_umockdev(Chassis::Impl &impl, BusState &bus);
 // once the loop thread has ended, else without.
 void detach_umockdev(Chassis::Impl &impl, BusState &bus);
 // The in-process transport serves the chassis from its construction to its
-// destruction (in_process_transport.cpp).
+// destruction (transports/in_process.cpp).
 void attach_in_process(Chassis::Impl &impl);
 void detach_in_process(Chassis::Impl &impl);
 // Sets up the private mount namespace of the switch temperature file once
@@ -186,7 +186,7 @@ namespace models
 {
 struct Row;
 }
-// Builds the default chassis of a model from its row's layout (model_builder.cpp).
+// Builds the default chassis of a model from its row's layout (models/model_builder.cpp).
 void build_model(Chassis &chassis, Chassis::Impl &impl, const models::Row &model);
 
 template <class T> std::shared_ptr<T> Chassis::Impl::model_device(uint16_t addr) const
