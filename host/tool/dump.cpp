@@ -10,6 +10,7 @@
 #include "views.hpp"
 
 #include "io/bounded_file.hpp"
+#include "sim/device_kinds.hpp"
 #include "vexa/fani.h"
 #include "vexa/i2c.h"
 #include "vexa/status.h"
@@ -26,6 +27,7 @@ namespace vexa::tool
 {
 
 using nlohmann::json;
+namespace device_kind = sim::device_kind;
 
 namespace
 {
@@ -91,7 +93,7 @@ class RawReader
 
     json cpld(json d, const I2cSource &s) const
     {
-        d["device"] = "cpld";
+        d["device"] = device_kind::cpld;
         auto read = p_.need<int (*)(int)>((std::string(s.cpld) + "_cpld_read").c_str());
         json regs = json::object();
         int answered = 0, last = 0;
@@ -109,7 +111,7 @@ class RawReader
 
     json eeprom(json d, const I2cSource &s) const
     {
-        d["device"] = "eeprom";
+        d["device"] = device_kind::eeprom;
         std::vector<uint8_t> bytes(256, 0);
         const int status = s.kind == SourceKind::system
                                ? p_.system_eeprom(bytes)
@@ -122,7 +124,7 @@ class RawReader
 
     json tmp75(json d, const I2cSource &s) const
     {
-        d["device"] = "tmp75";
+        d["device"] = device_kind::tmp75;
         const int word = readw_(s.bus, s.address, 0, 0);
         const int config = readb_(s.bus, s.address, 1, 0);
         if (word < 0 && config < 0)
@@ -134,7 +136,7 @@ class RawReader
 
     json sensor_chip(json d, const I2cSource &s) const
     {
-        d["device"] = "sensor-chip";
+        d["device"] = device_kind::sensor_chip;
         json regs = json::object();
         int answered = 0, last = 0;
         for (uint8_t reg : s.registers) {
@@ -152,7 +154,7 @@ class RawReader
     json pmbus(json d, const I2cSource &s) const
     {
         constexpr uint8_t read_fan_speed_1 = 0x90, fan_command_1 = 0x3B;
-        d["device"] = "pmbus";
+        d["device"] = device_kind::pmbus;
         const int speed = readw_(s.bus, s.address, read_fan_speed_1, I2C_OPT_PEC);
         const int command = readw_(s.bus, s.address, fan_command_1, I2C_OPT_PEC);
         if (speed < 0 && command < 0)

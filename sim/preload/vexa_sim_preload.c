@@ -530,12 +530,35 @@ static int next_opener(enum opener o, int dirfd, const char *path, int flags, mo
     return -1;
 }
 
+/* umockdev's preload keeps the descriptors of the /dev paths it opens in a
+ * table of its own, and adds to it after the open without a lock: two
+ * threads that open such paths at the same moment may take the same free
+ * row, and one descriptor is lost (its requests go to the plain file and
+ * fail with ENOTTY) or gets the other's connection (its requests reach the
+ * chassis as the other's client, at the other's address). The opens that go
+ * on to it are taken one at a time here. Removing a row at close() needs no
+ * lock: it clears only the closing descriptor's own row, which no adding
+ * thread takes while it is set. */
+static pthread_mutex_t umockdev_open_lock = PTHREAD_MUTEX_INITIALIZER;
+
+static bool umockdev_tracks(const char *path)
+{
+    return path != NULL && strncmp(path, "/dev/", 5) == 0;
+}
+
 static int open_any(enum opener o, int dirfd, const char *path, int flags, mode_t mode)
 {
     int fd;
     if (open_bus(path, flags, &fd))
         return fd;
-    return note_sysfs(next_opener(o, dirfd, path, flags, mode), path, flags);
+    if (!umockdev_tracks(path))
+        return note_sysfs(next_opener(o, dirfd, path, flags, mode), path, flags);
+    pthread_mutex_lock(&umockdev_open_lock);
+    fd = next_opener(o, dirfd, path, flags, mode);
+    const int saved = errno;
+    pthread_mutex_unlock(&umockdev_open_lock);
+    errno = saved;
+    return note_sysfs(fd, path, flags);
 }
 
 EXPORT int open(const char *path, int flags, ...)
@@ -580,6 +603,33 @@ EXPORT int __openat_2(int dirfd, const char *path, int flags)
 EXPORT int __openat64_2(int dirfd, const char *path, int flags)
 {
     return open_any(OPENAT64_2, dirfd, path, flags, 0);
+}
+
+/* fopen() of a /dev path adds to umockdev's table as open() does. */
+typedef FILE *(*fopen_fn)(const char *, const char *);
+NEXT(fopen_fn, fopen)
+NEXT(fopen_fn, fopen64)
+
+static FILE *fopen_any(fopen_fn next, const char *path, const char *mode)
+{
+    if (!umockdev_tracks(path))
+        return next(path, mode);
+    pthread_mutex_lock(&umockdev_open_lock);
+    FILE *f = next(path, mode);
+    const int saved = errno;
+    pthread_mutex_unlock(&umockdev_open_lock);
+    errno = saved;
+    return f;
+}
+
+EXPORT FILE *fopen(const char *path, const char *mode)
+{
+    return fopen_any(next_fopen(), path, mode);
+}
+
+EXPORT FILE *fopen64(const char *path, const char *mode)
+{
+    return fopen_any(next_fopen64(), path, mode);
 }
 
 /* ---- requests */
@@ -711,6 +761,7 @@ static void after_fork_in_child(void)
     }
     pthread_mutex_init(&relay_lock, NULL);
     pthread_mutex_init(&table_lock, NULL);
+    pthread_mutex_init(&umockdev_open_lock, NULL);
 }
 
 /* ---- the start of a program chassis-sim runs */

@@ -20,6 +20,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <atomic>
+#include <barrier>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -493,6 +494,9 @@ TEST_P(BusTest, NodeDescriptorIsTheTestBedsFile)
     EXPECT_EQ(std::string(target), chassis->root() + "/dev/i2c-2");
 }
 
+// Threads that open the node at the same moment each get a client of their
+// own: every open of a round waits for all of them, and each descriptor
+// keeps the address it was given through the reads that follow.
 TEST_P(BusTest, ClientsInThreadsKeepTheirOwnAddress)
 {
     auto other = std::make_shared<CpldRegisters>("other");
@@ -501,26 +505,31 @@ TEST_P(BusTest, ClientsInThreadsKeepTheirOwnAddress)
         cpld->set(static_cast<uint8_t>(reg), static_cast<uint8_t>(0x20 + reg));
         other->set(static_cast<uint8_t>(reg), static_cast<uint8_t>(0x40 + reg));
     }
-    constexpr int rounds = 50;
+    constexpr int threads_n = 4, opens = 25, reads = 4;
     std::atomic<int> wrong{0};
+    std::barrier meet(threads_n);
     std::vector<std::thread> threads;
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < threads_n; ++k)
         threads.emplace_back([&, k] {
             uint16_t addr = k % 2 ? 0x33 : 0x32;
             int base = k % 2 ? 0x40 : 0x20;
-            Fd fd(2);
-            if (fd.slave(addr) != 0)
-                wrong++;
-            for (int i = 0; i < rounds; ++i)
-                if (i2c_smbus_read_byte_data(fd.get(), static_cast<uint8_t>(i % 16)) !=
-                    base + i % 16)
+            for (int round = 0; round < opens; ++round) {
+                meet.arrive_and_wait();
+                Fd fd(2);
+                if (fd.slave(addr) != 0)
                     wrong++;
+                for (int i = 0; i < reads; ++i) {
+                    const int reg = (round + i) % 16;
+                    if (i2c_smbus_read_byte_data(fd.get(), static_cast<uint8_t>(reg)) != base + reg)
+                        wrong++;
+                }
+            }
         });
     for (auto &t : threads)
         t.join();
     EXPECT_EQ(wrong.load(), 0);
-    EXPECT_EQ(chassis->transactions(2, 0x32).size(), 2u * rounds);
-    EXPECT_EQ(chassis->transactions(2, 0x33).size(), 2u * rounds);
+    EXPECT_EQ(chassis->transactions(2, 0x32).size(), 2u * opens * reads);
+    EXPECT_EQ(chassis->transactions(2, 0x33).size(), 2u * opens * reads);
 }
 
 TEST_P(BusTest, ForkedChildReachesTheChassis)

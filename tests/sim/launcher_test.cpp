@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,6 +35,43 @@ std::string quote(const std::string &s)
     for (char c : s)
         q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
+}
+
+// Why, as root, the launcher cannot have a file system of its own for its
+// test beds here (empty when it can): it mounts one in a mount namespace of
+// its own, which takes a namespace whose / it can make private (not so in a
+// chroot whose / is no mount point, or where namespaces cannot be made).
+std::string own_mounts_unavailable()
+{
+    int report[2];
+    if (::pipe(report) != 0)
+        return std::string("no pipe: ") + std::strerror(errno);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int failed[2] = {0, 0}; // step, errno
+        if (::unshare(CLONE_NEWNS) != 0)
+            failed[0] = 1;
+        else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            failed[0] = 2;
+        failed[1] = errno;
+        const bool sent = ::write(report[1], failed, sizeof failed) == sizeof failed;
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(report[1]);
+    int failed[2] = {-1, 0};
+    const bool got = child > 0 && ::read(report[0], failed, sizeof failed) == sizeof failed;
+    ::close(report[0]);
+    if (child > 0)
+        ::waitpid(child, nullptr, 0);
+    if (!got)
+        return "the probe of mount namespaces did not report";
+    if (failed[0] == 1)
+        return std::string("no mount namespace can be made here (unshare: ") +
+               std::strerror(failed[1]) + ")";
+    if (failed[0] == 2)
+        return std::string("/ is no mount point that can be made private (") +
+               std::strerror(failed[1]) + ")";
+    return {};
 }
 
 // chassis-sim --model M [extra...] -- sh -c SCRIPT, with the i2c-tools on PATH.
@@ -136,6 +177,16 @@ TEST_P(Launcher, I2cgetAndI2csetOnTheCplds)
                         "\"register\":7,\"data\":\"73\",\"length\":1,\"result\":0}");
     EXPECT_EQ(lines.back(), "{\"seq\":6,\"bus\":2,\"address\":64,\"kind\":\"byte-data-read\","
                             "\"register\":0,\"data\":\"\",\"length\":0,\"result\":-6}");
+}
+
+// A transactions file that cannot take every line is said to be
+// incomplete; the exit status stays the command's.
+TEST_P(Launcher, TransactionsFileThatFillsUpIsSaidToBeIncomplete)
+{
+    Outcome r = sim("a", "i2cget -y 2 0x32 0x01", "--transactions /dev/full");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "0x21\nchassis-sim: the transactions file '/dev/full' is incomplete: No "
+                     "space left on device\n");
 }
 
 TEST_P(Launcher, I2cdumpOfTheSystemEepromAndAModule)
@@ -262,6 +313,76 @@ TEST_P(Launcher, SwitchTemperatureInTheChildsNamespace)
     EXPECT_EQ(r.out, "51000\n");
 }
 
+// What a command line writes when its standard output and error are a
+// terminal (as the terminal shows it: lines end in "\r\n").
+std::string on_terminal(const std::string &command)
+{
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    std::string out;
+    if (child < 0)
+        return out;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(terminal, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // EIO once nothing holds the terminal any more
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(terminal);
+    ::waitpid(child, nullptr, 0);
+    return out;
+}
+
+// Without root there is no switch temperature file, and the drivers report
+// the switch's sensor absent: the launcher says why, once, to a user at a
+// terminal; a program that reads its standard error gets the command's
+// messages alone. A chassis without the sensor has nothing to say.
+TEST(LauncherSwitchTemperature, WhyItIsAbsentIsSaidOnceAtATerminal)
+{
+    int terminal[2];
+    if (::openpty(&terminal[0], &terminal[1], nullptr, nullptr, nullptr) != 0)
+        GTEST_SKIP() << "no pseudo-terminal can be had here: " << std::strerror(errno);
+    ::close(terminal[0]);
+    ::close(terminal[1]);
+    std::string as_user = "env -u TMPDIR -u XDG_RUNTIME_DIR ";
+    if (::geteuid() == 0) {
+        if (::access("/usr/bin/setpriv", X_OK) != 0)
+            GTEST_SKIP() << "running the launcher without root needs /usr/bin/setpriv";
+        as_user = "setpriv --reuid=65534 --regid=65534 --clear-groups " + as_user;
+    }
+    const std::string why = "chassis-sim: the switch temperature reads as absent: the switch "
+                            "temperature file /var/run/broadcom/temp0 needs a private mount "
+                            "namespace, which needs root";
+    const auto times = [&why](const std::string &text) {
+        int n = 0;
+        for (std::size_t at = text.find(why); at != std::string::npos; at = text.find(why, at + 1))
+            ++n;
+        return n;
+    };
+    for (const std::string transport : {"relay", "umockdev"}) {
+        SCOPED_TRACE(transport);
+        const std::string launcher = as_user + CHASSIS_SIM + " --transport " + transport;
+        const std::string read = " -- cat /var/run/broadcom/temp0";
+        const std::string shown = on_terminal(launcher + " --model a" + read);
+        EXPECT_EQ(times(shown), 1) << shown;
+        EXPECT_NE(shown.find("/var/run/broadcom/temp0: No such file or directory"),
+                  std::string::npos)
+            << shown;
+        const std::string piped = on_terminal(launcher + " --model a" + read + " 2>&1 | cat");
+        EXPECT_EQ(times(piped), 0) << piped;
+        EXPECT_NE(piped.find("No such file or directory"), std::string::npos) << piped;
+        const std::string bare = on_terminal(launcher + " --model bare" + read);
+        EXPECT_EQ(times(bare), 0) << bare;
+    }
+}
+
 // The test bed lies in memory unless TMPDIR names a place, never under
 // /dev (umockdev's preload takes paths there for its device nodes); the
 // command sees TMPDIR as the user left it; nothing of the test bed is left
@@ -307,13 +428,15 @@ TEST(LauncherTestBed, InMemoryUnlessTmpdirNamesAPlace)
     EXPECT_FALSE(exists(seen.bed));
 
     // Unset, or set but empty (which is unset to GLib, and stays empty for
-    // the command).
+    // the command). As root, in memory when the launcher can mount its own
+    // file system.
+    const std::string own_mounts = own_mounts_unavailable();
     for (const char *env : {"env -u TMPDIR ", "TMPDIR= "}) {
         SCOPED_TRACE(env);
         seen = run(env + std::string(CHASSIS_SIM) + show);
         EXPECT_EQ(seen.tmpdir, std::string(env) == "TMPDIR= " ? "" : "unset");
         EXPECT_NE(seen.bed.rfind("/dev/", 0), 0u) << seen.bed;
-        if (::geteuid() == 0) {
+        if (::geteuid() == 0 && own_mounts.empty()) {
             // The launcher's own file system in memory, gone with it.
             EXPECT_EQ(seen.fs, "tmpfs");
             EXPECT_EQ(seen.bed.rfind("/run/vexa-sim/umockdev.", 0), 0u) << seen.bed;
@@ -356,6 +479,20 @@ TEST(LauncherTestBed, InMemoryUnlessTmpdirNamesAPlace)
     EXPECT_FALSE(seen.bed.empty());
     EXPECT_FALSE(exists(seen.bed)) << seen.bed;
     ::rmdir(dir);
+    if (::geteuid() == 0 && !own_mounts.empty())
+        GTEST_SKIP() << "everything else checked; as root the test bed lies in a file system of "
+                        "the launcher's own, in a mount namespace of its own, and "
+                     << own_mounts;
+}
+
+// On both transports the simulator's preload library is in front of
+// umockdev's: on umockdev's transport it takes the command's opens of /dev
+// paths to umockdev's one at a time (umockdev's table of descriptors takes
+// no lock).
+TEST_P(Launcher, CommandRunsUnderBothPreloadLibraries)
+{
+    Outcome r = sim("bare", "echo \"$LD_PRELOAD\"");
+    EXPECT_EQ(r.out, std::string(SIM_PRELOAD) + ":libumockdev-preload.so.0\n");
 }
 
 // On the relay the command starts while the chassis is built and waits,
@@ -445,6 +582,8 @@ TEST(LauncherScenario, BadScenariosEndWithStatusTwo)
     TempFile removed(R"({"remove_devices":[{"bus":2,"address":"0x32"}],
                          "units":{"fan_trays":{"1":"removed"}}})");
     TempFile deep("{\"devices\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
+    TempFile empty;
+    TempFile toaster(R"({"devices":[{"bus":2,"address":"0x59","type":"toaster"}]})");
     // A FIFO that nobody writes ends the reading at once.
     const std::string fifo = removed.path() + ".fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -459,6 +598,8 @@ TEST(LauncherScenario, BadScenariosEndWithStatusTwo)
         {"/dev/zero", "larger than 16 MiB"},
         {"/nonexistent/scenario.json", "No such file"},
         {fifo, "scenario is not valid JSON"},
+        {empty.path(), "scenario is not valid JSON"},
+        {toaster.path(), "devices[0].type: unknown device type \"toaster\""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.scenario);

@@ -852,6 +852,28 @@ TEST_F(BareChassisTest, DeepNestingIsRefusedBeforeAnythingWalksIt)
             }
         },
         SimError);
+    // Sixty-four levels are read (the object and 63 arrays in it: then the
+    // array where a device belongs is what is wrong), sixty-five are not.
+    const auto nested = [](int n) {
+        return R"({"devices": )" + std::string(n - 1, '[') + std::string(n - 1, ']') + "}";
+    };
+    const auto why = [](const std::string &scenario) {
+        try {
+            check_scenario(scenario);
+        } catch (const SimError &e) {
+            return std::string(e.what());
+        }
+        return std::string("accepted");
+    };
+    EXPECT_EQ(why(nested(64)), "devices[0]: missing \"bus\"");
+    EXPECT_EQ(why(nested(65)), "scenario: arrays and objects nest deeper than 64 levels");
+    // A key given twice: its later value is the one read.
+    EXPECT_EQ(why(R"({"buses": [1024], "buses": [5]})"), "accepted");
+    EXPECT_EQ(why(R"({"buses": [5], "buses": [1024]})"), "buses[0]: 1024 is out of range 0..1023");
+    // Numbers beyond what JSON's reader holds, or beyond a whole number.
+    EXPECT_NE(why(R"({"buses": [1e400]})").find("scenario is not valid JSON"), std::string::npos);
+    EXPECT_EQ(why(R"({"buses": [123456789012345678901234567890]})"),
+              "buses[0]: expected a whole number or a \"0x..\" string");
     // Multiplexers behind multiplexers: eight levels are fine, nine are not.
     auto muxes = [](int levels) {
         std::string s = R"({"address": "0x51", "type": "eeprom"})";

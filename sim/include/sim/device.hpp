@@ -13,6 +13,8 @@
 // tests may change a device from their own thread at any moment.
 #pragma once
 
+#include "sim/device_kinds.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -44,7 +46,8 @@ class Device
 {
   public:
     virtual ~Device() = default;
-    // Short type name, e.g. "eeprom", "cpld", "pmbus-psu", "pca9548".
+    // The device's kind, by the name scenarios and dumps give it
+    // (sim/device_kinds.hpp): "eeprom", "cpld", "pmbus", "pca9548", ...
     virtual std::string type() const = 0;
     // A write message. 0 when every byte was acknowledged, else -errno
     // (-ENXIO, -EIO, ...): the transfer fails with it.
@@ -73,7 +76,7 @@ class Eeprom : public Device
     // addressing of up to 8 KiB and 128 above.
     Eeprom(std::size_t size, int address_bytes, bool write_protected = false,
            std::size_t page_size = 0);
-    std::string type() const override { return "eeprom"; }
+    std::string type() const override { return std::string(device_kind::eeprom); }
     int write(std::span<const uint8_t> bytes, const Access &access) override;
     int read(std::span<uint8_t> out, const Access &access) override;
 
@@ -113,7 +116,7 @@ class CpldRegisters : public Device
     using WriteHook = std::function<void(uint8_t reg, uint8_t old_value, uint8_t new_value)>;
 
     explicit CpldRegisters(std::string name = "cpld", std::size_t count = 256, uint8_t fill = 0);
-    std::string type() const override { return "cpld"; }
+    std::string type() const override { return std::string(device_kind::cpld); }
     const std::string &name() const { return name_; }
     int write(std::span<const uint8_t> bytes, const Access &access) override;
     int read(std::span<uint8_t> out, const Access &access) override;
@@ -170,7 +173,7 @@ class PmbusPsu : public Device
     static constexpr uint8_t READ_FAN_SPEED_1 = 0x90;
 
     explicit PmbusPsu(int max_rpm = 18000);
-    std::string type() const override { return "pmbus-psu"; }
+    std::string type() const override { return std::string(device_kind::pmbus); }
     int write(std::span<const uint8_t> bytes, const Access &access) override;
     int read(std::span<uint8_t> out, const Access &access) override;
     void stop() override;
@@ -223,7 +226,7 @@ class Tmp75Sensor : public Device
 {
   public:
     explicit Tmp75Sensor(int millidegrees = 30000);
-    std::string type() const override { return "tmp75"; }
+    std::string type() const override { return std::string(device_kind::tmp75); }
     int write(std::span<const uint8_t> bytes, const Access &access) override;
     int read(std::span<uint8_t> out, const Access &access) override;
     void stop() override;
@@ -248,7 +251,7 @@ class MultiTempSensor : public CpldRegisters
 {
   public:
     MultiTempSensor();
-    std::string type() const override { return "multi-temp"; }
+    std::string type() const override { return std::string(device_kind::sensor_chip); }
     void set_degrees(uint8_t reg, int degrees) { set(reg, static_cast<uint8_t>(degrees)); }
 };
 

@@ -3,7 +3,8 @@
 // switch can be looked at on any machine.
 //
 // The dump's "raw" member holds what the drivers read, as the hardware
-// presented it:
+// presented it, each device named by its kind (sim/device_kinds.hpp; the
+// older scenario names are read too):
 //
 //   "i2c": [{"bus": 2, "address": "0x32", "device": "cpld",
 //            "registers": {"0x01": "0x21", ...}},            register files
@@ -55,7 +56,7 @@ class DumpState
         std::string key;
         int bus = 0;
         uint16_t address = 0;
-        std::string device; // cpld, sensor-chip, eeprom, tmp75, pmbus
+        std::string device; // its kind: cpld, sensor-chip, eeprom, tmp75, pmbus
         bool answering = true;
         std::map<uint8_t, std::optional<uint8_t>> registers;
         std::vector<uint8_t> bytes;
@@ -92,5 +93,13 @@ DumpState read_dump_file(const std::string &path);
 // Puts the dump's state on a chassis of the dump's model. Throws SimError
 // when a value cannot be replayed there (a device the model does not have).
 void apply_dump(Chassis &chassis, const DumpState &dump);
+
+// The entry of "raw.i2c" for the device at the address, as JSON text, in
+// the form the dump reader takes and "vexa-platform dump" writes: the
+// device's kind (sim/device_kinds.hpp) and what reading the part gives
+// (every register of a register file; the first 256 bytes of an EEPROM).
+// The reads move the part's pointer as a program's reads would. Throws
+// SimError when no device is there or dumps do not record its kind.
+std::string dump_device(Chassis &chassis, int bus, uint16_t address);
 
 } // namespace vexa::sim
