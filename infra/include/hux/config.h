@@ -53,15 +53,15 @@ static inline int hux_config_table_show(const hux_config_setting *table, hux_pvs
     return count;
 }
 
-#define HUX_CONFIG_STRINGIFY__(x) #x
-#define HUX_CONFIG_VALUE_TEXT__(x) HUX_CONFIG_STRINGIFY__(x)
+#define HUX_CONFIG_STRINGIFY(x) #x
+#define HUX_CONFIG_EXPANDED_TEXT(x) HUX_CONFIG_STRINGIFY(x)
 
 #define HUX_CONFIG_DECLARE(module)                                                                 \
     HUX_C_LINKAGE HUX_API const hux_config_setting module##_config_settings[];                     \
     HUX_C_LINKAGE HUX_API const char *module##_config_lookup(const char *name);                    \
     HUX_C_LINKAGE HUX_API int module##_config_show(hux_pvs *pvs)
 
-#define HUX_CONFIG_ENTRY(setting) {#setting, HUX_CONFIG_VALUE_TEXT__(setting)},
+#define HUX_CONFIG_ENTRY(setting) {#setting, HUX_CONFIG_EXPANDED_TEXT(setting)},
 #define HUX_CONFIG_ENTRY_TEXT(name, value) {name, value},
 
 /* clang-format off */
