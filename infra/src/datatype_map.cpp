@@ -5,7 +5,7 @@
 #include <string>
 
 #include "datatype_choices.h"
-#include "hux/datatypes.h"
+#include "hux/builtin_datatypes.h"
 #include "hux/memory.h"
 
 namespace

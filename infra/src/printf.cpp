@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hux/datatype.h"
+#include "hux/datatype_registry.h"
 #include "hux/memory.h"
 #include "hux/pvs.h"
 #include "printf_directive.h"

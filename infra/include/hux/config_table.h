@@ -1,5 +1,6 @@
 /*
- * Module configuration tables.
+ * Configuration tables of the modules: the macros that declare and define a
+ * module's table of build settings, and its lookup and show functions.
  *
  * Every module carries <module>_config_settings, an array of {name, value}
  * texts of its build settings ended by an entry with a null name, and the two
@@ -13,9 +14,10 @@
  *     HUX_CONFIG_TABLE_END(vexalib)
  * HUX_CONFIG_ENTRY(setting) records the macro's name and the source text it
  * expands to (a string setting keeps its quotes, a symbol stays a symbol).
+ * The runtime's own table, made with these macros, is hux/runtime_config.h.
  */
-#ifndef HUX_CONFIG_H
-#define HUX_CONFIG_H
+#ifndef HUX_CONFIG_TABLE_H
+#define HUX_CONFIG_TABLE_H
 
 #include <string.h>
 

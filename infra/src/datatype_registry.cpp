@@ -1,6 +1,6 @@
 // Datatype registry: a list of record copies in registration order.
 
-#include "hux/datatype.h"
+#include "hux/datatype_registry.h"
 
 #include <cstddef>
 #include <cstring>

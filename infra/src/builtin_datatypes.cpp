@@ -1,7 +1,7 @@
 // The built-in datatypes: parsers and formatters behind %{name} and the
 // argument parser, registered in a fixed order by hux_datatypes_init.
 
-#include "hux/datatypes.h"
+#include "hux/builtin_datatypes.h"
 
 #include <cstdint>
 #include <cstdio>
