@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "hux/datatype.h"
+#include "hux/datatype_registry.h"
 #include "hux/memory.h"
 #include "hux/printf.h"
 #include "hux/pvs.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "alloc_count.h"
-#include "hux/datatypes.h"
+#include "hux/builtin_datatypes.h"
 #include "hux/printf.h"
 #include "hux/pvs.h"
 #include "ratio_report.h"

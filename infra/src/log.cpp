@@ -43,17 +43,17 @@ namespace
 
 // Newest first. Registration happens in module initialisation, before
 // concurrent use.
-constinit hux_log *registry__ = nullptr;
+constinit hux_log *log_registry = nullptr;
 
 // Serialises the one-time reading of a log's environment settings, which may
 // happen at the first enable check from any thread.
-constinit pthread_mutex_t env_lock__ = PTHREAD_MUTEX_INITIALIZER;
+constinit pthread_mutex_t env_lock = PTHREAD_MUTEX_INITIALIZER;
 
-constexpr uint32_t all_common_flags__ = (1u << HUX_LOG_FLAG_COUNT) - 1;
-constexpr uint32_t all_options__ = (1u << HUX_LOG_OPTION_COUNT) - 1;
+constexpr uint32_t all_common_flags = (1u << HUX_LOG_FLAG_COUNT) - 1;
+constexpr uint32_t all_options = (1u << HUX_LOG_OPTION_COUNT) - 1;
 
 // Terminal colour of each flag, none where empty.
-constexpr const char *colours__[HUX_LOG_FLAG_COUNT] = {
+constexpr const char *colours[HUX_LOG_FLAG_COUNT] = {
     nullptr,      // msg
     "\033[1;31m", // fatal
     "\033[0;31m", // error
@@ -73,12 +73,12 @@ constexpr const char *colours__[HUX_LOG_FLAG_COUNT] = {
     nullptr,      // syslog_info
     nullptr,      // syslog_debug
 };
-constexpr const char colour_end__[] = "\033[39m";
+constexpr const char colour_end[] = "\033[39m";
 
 // Bits set by every name of a map found in value (substring match); "all"
 // sets one bit per entry. by_position: the bit is the entry's position in the
 // map, otherwise the entry's value.
-uint32_t env_bits__(const char *value, const hux_map_si *map, bool by_position)
+uint32_t env_bits(const char *value, const hux_map_si *map, bool by_position)
 {
     uint32_t bits = 0;
     unsigned entries = 0;
@@ -92,7 +92,7 @@ uint32_t env_bits__(const char *value, const hux_map_si *map, bool by_position)
     return bits;
 }
 
-const char *env_value__(const hux_log *log, const char *suffix)
+const char *env_value(const hux_log *log, const char *suffix)
 {
     // The variable name lives in a 64-byte area: longer names are cut.
     char variable[64];
@@ -105,41 +105,41 @@ void hux_log_env_init__(hux_log *log)
 {
     if (__atomic_load_n(&log->env_initialised, __ATOMIC_ACQUIRE))
         return;
-    pthread_mutex_lock(&env_lock__);
+    pthread_mutex_lock(&env_lock);
     if (!log->env_initialised) {
-        if (const char *flags = env_value__(log, "_log_flags")) {
-            log->common_flags |= env_bits__(flags, hux_log_flag_map, false) & all_common_flags__;
+        if (const char *flags = env_value(log, "_log_flags")) {
+            log->common_flags |= env_bits(flags, hux_log_flag_map, false) & all_common_flags;
             if (log->custom_map != nullptr)
-                log->custom_flags |= env_bits__(flags, log->custom_map, true);
+                log->custom_flags |= env_bits(flags, log->custom_map, true);
         }
-        if (const char *options = env_value__(log, "_log_options"))
-            log->options |= env_bits__(options, hux_log_option_map, false) & all_options__;
+        if (const char *options = env_value(log, "_log_options"))
+            log->options |= env_bits(options, hux_log_option_map, false) & all_options;
         __atomic_store_n(&log->env_initialised, 1, __ATOMIC_RELEASE);
     }
-    pthread_mutex_unlock(&env_lock__);
+    pthread_mutex_unlock(&env_lock);
 }
 
-bool bit_set__(uint32_t bits, int flag)
+bool bit_set(uint32_t bits, int flag)
 {
     return flag >= 0 && flag < 32 && ((bits >> flag) & 1u);
 }
 
 // The local time of day of a log line, "%m-%d %T" and the microseconds;
 // the text of a second is kept per thread and made again in the next one.
-struct stamp_cache__ {
+struct stamp_cache {
     time_t second = -1;
     char text[128] = {};
     size_t length = 0;
 };
-thread_local stamp_cache__ stamp_cache__tls;
+thread_local stamp_cache thread_stamp_cache;
 
 // Writes "<month-day time>.<microseconds> " at out (room for 128 + 8 bytes)
 // and returns its length.
-size_t time_stamp__(char *out)
+size_t time_stamp(char *out)
 {
     struct timeval now;
     gettimeofday(&now, nullptr);
-    stamp_cache__ &cache = stamp_cache__tls;
+    stamp_cache &cache = thread_stamp_cache;
     if (cache.second != now.tv_sec) {
         struct tm local;
         localtime_r(&now.tv_sec, &local);
@@ -157,21 +157,21 @@ size_t time_stamp__(char *out)
 }
 
 // A line under construction: on the stack while it fits, else on the heap.
-class line__
+class line_builder
 {
   public:
-    explicit line__(size_t length)
+    explicit line_builder(size_t length)
         : text_(length < sizeof(on_stack_) ? on_stack_
                                            : static_cast<char *>(hux_malloc(length + 1)))
     {
     }
-    ~line__()
+    ~line_builder()
     {
         if (text_ != on_stack_)
             hux_free(text_);
     }
-    line__(const line__ &) = delete;
-    line__ &operator=(const line__ &) = delete;
+    line_builder(const line_builder &) = delete;
+    line_builder &operator=(const line_builder &) = delete;
 
     char *end() { return text_ + used_; }
     void grew(size_t n) { used_ += n; }
@@ -196,8 +196,8 @@ class line__
 // and hands it to the output function in one call. The message is printed by
 // the print engine into a buffer stream on the stack, so that a line that
 // fits it needs no allocation of the log's own.
-void output__(hux_log *log, int flag, const char *function, const char *file, int line,
-              const char *format, va_list args)
+void write_log_line(hux_log *log, int flag, const char *function, const char *file, int line,
+                    const char *format, va_list args)
 {
     if (log->logf == nullptr)
         return;
@@ -224,9 +224,9 @@ void output__(hux_log *log, int flag, const char *function, const char *file, in
         (with_function ? function_length + 3 : 0) +
         (with_position ? file_length + 2 + static_cast<size_t>(position_length) : 0) + 1;
 
-    line__ out(length);
+    line_builder out(length);
     if (stamp)
-        out.grew(time_stamp__(out.end()));
+        out.grew(time_stamp(out.end()));
     for (const hux_pvs_chunk *chunk = message.pub.first; chunk != nullptr; chunk = chunk->next)
         out.append(chunk->text, static_cast<size_t>(chunk->size) - 1);
     if (with_function) {
@@ -245,11 +245,11 @@ void output__(hux_log *log, int flag, const char *function, const char *file, in
 }
 
 // Syslog level names; each level adds its flags to those of the level before.
-struct syslog_level__ {
+struct syslog_level {
     const char *names[3];
     uint32_t adds;
 };
-constexpr syslog_level__ syslog_levels__[] = {
+constexpr syslog_level syslog_levels[] = {
     {{"emergencies"},
      HUX_LOG_BIT_MSG | HUX_LOG_BIT_FATAL | HUX_LOG_BIT_BUG | HUX_LOG_BIT_SYSLOG_EMERG |
          HUX_LOG_BIT_SYSLOG_ALERT | HUX_LOG_BIT_SYSLOG_CRIT | HUX_LOG_BIT_SYSLOG_ERROR |
@@ -270,11 +270,11 @@ HUX_API void hux_log_register(hux_log *log)
 {
     if (log == nullptr)
         return;
-    for (hux_log *known = registry__; known != nullptr; known = known->next)
+    for (hux_log *known = log_registry; known != nullptr; known = known->next)
         if (known == log)
             return;
-    log->next = registry__;
-    registry__ = log;
+    log->next = log_registry;
+    log_registry = log;
     hux_log_env_init__(log);
 }
 
@@ -282,7 +282,7 @@ HUX_API hux_log *hux_log_find(const char *name)
 {
     if (name == nullptr)
         return nullptr;
-    for (hux_log *log = registry__; log != nullptr; log = log->next)
+    for (hux_log *log = log_registry; log != nullptr; log = log->next)
         if (log->name != nullptr && std::strcmp(log->name, name) == 0)
             return log;
     return nullptr;
@@ -290,7 +290,7 @@ HUX_API hux_log *hux_log_find(const char *name)
 
 HUX_API hux_log *hux_log_list(void)
 {
-    return registry__;
+    return log_registry;
 }
 
 HUX_API int hux_log_enabled(hux_log *log, int flag)
@@ -298,7 +298,7 @@ HUX_API int hux_log_enabled(hux_log *log, int flag)
     if (log == nullptr)
         return 0;
     hux_log_env_init__(log);
-    return log->logf != nullptr && bit_set__(log->common_flags, flag) ? 1 : 0;
+    return log->logf != nullptr && bit_set(log->common_flags, flag) ? 1 : 0;
 }
 
 HUX_API int hux_log_custom_enabled(hux_log *log, int flag)
@@ -306,7 +306,7 @@ HUX_API int hux_log_custom_enabled(hux_log *log, int flag)
     if (log == nullptr)
         return 0;
     hux_log_env_init__(log);
-    return log->logf != nullptr && bit_set__(log->custom_flags, flag) ? 1 : 0;
+    return log->logf != nullptr && bit_set(log->custom_flags, flag) ? 1 : 0;
 }
 
 HUX_API void hux_log_vcommon(hux_log *log, int flag, hux_ratelimiter *ratelimiter, uint64_t time,
@@ -319,7 +319,7 @@ HUX_API void hux_log_vcommon(hux_log *log, int flag, hux_ratelimiter *ratelimite
         return;
     if (ratelimiter != nullptr && hux_ratelimiter_limit(ratelimiter, time) != 0)
         return;
-    output__(log, flag, function, file, line, format, args);
+    write_log_line(log, flag, function, file, line, format, args);
 }
 
 HUX_API void hux_log_common(hux_log *log, int flag, hux_ratelimiter *ratelimiter, uint64_t time,
@@ -340,7 +340,7 @@ HUX_API void hux_log_vcustom(hux_log *log, int custom_flag, hux_ratelimiter *rat
         return;
     if (ratelimiter != nullptr && hux_ratelimiter_limit(ratelimiter, time) != 0)
         return;
-    output__(log, HUX_LOG_FLAG_INFO, function, file, line, format, args);
+    write_log_line(log, HUX_LOG_FLAG_INFO, function, file, line, format, args);
 }
 
 HUX_API void hux_log_custom(hux_log *log, int custom_flag, hux_ratelimiter *ratelimiter,
@@ -358,12 +358,12 @@ HUX_API void hux_pvs_logf(void *cookie, int flag, const char *line)
     auto *pvs = static_cast<hux_pvs *>(cookie);
     const char *colour = nullptr;
     if (pvs != nullptr && hux_pvs_isatty(pvs) == 1 && flag >= 0 && flag < HUX_LOG_FLAG_COUNT)
-        colour = colours__[flag];
+        colour = colours[flag];
     if (colour != nullptr)
         hux_printf(pvs, "%s", colour);
     hux_printf(pvs, "%s", line != nullptr ? line : "");
     if (colour != nullptr)
-        hux_printf(pvs, "%s", colour_end__);
+        hux_printf(pvs, "%s", colour_end);
 }
 
 HUX_API int hux_log_syslog_level_map(const char *level_name, uint32_t *mask)
@@ -371,7 +371,7 @@ HUX_API int hux_log_syslog_level_map(const char *level_name, uint32_t *mask)
     if (mask == nullptr)
         return -1;
     uint32_t set = 0;
-    for (const syslog_level__ &level : syslog_levels__) {
+    for (const syslog_level &level : syslog_levels) {
         set |= level.adds;
         for (const char *name : level.names) {
             if (name != nullptr && level_name != nullptr && std::strcmp(name, level_name) == 0) {

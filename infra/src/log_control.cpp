@@ -11,17 +11,17 @@ namespace
 
 constexpr int word_bits = 32;
 
-bool bit_in_range__(int bit)
+bool bit_in_range(int bit)
 {
     return bit >= 0 && bit < word_bits;
 }
 
-uint32_t bit__(int bit)
+uint32_t single_bit(int bit)
 {
-    return bit_in_range__(bit) ? (1u << bit) : 0u;
+    return bit_in_range(bit) ? (1u << bit) : 0u;
 }
 
-void set_bits__(uint32_t *word, uint32_t bits, int value)
+void set_bits(uint32_t *word, uint32_t bits, int value)
 {
     if (value != 0) {
         *word |= bits;
@@ -50,31 +50,31 @@ bool hux_log_bits__(const hux_log *log, const char *name, flag_bits *bits)
     if (log != nullptr && log->custom_map != nullptr) {
         for (const hux_map_si *e = log->custom_map; e->name != nullptr; e++) {
             if (strcmp(e->name, name) == 0) {
-                bits->custom = bit__(e->value);
+                bits->custom = single_bit(e->value);
                 return true;
             }
         }
     }
     hux_log_flag flag = HUX_LOG_FLAG_MSG;
     if (hux_log_flag_value(name, &flag, 0) == 0) {
-        bits->common = bit__(flag);
+        bits->common = single_bit(flag);
         return true;
     }
     return false;
 }
 
 // "%s " for every listed flag whose state is `set`; returns how many.
-int show_flags__(const hux_log *log, hux_pvs *pvs, bool set)
+int show_flags(const hux_log *log, hux_pvs *pvs, bool set)
 {
     int listed = 0;
     for (int f = 0; f < HUX_LOG_FLAG_COUNT; f++) {
-        if (((log->common_flags & bit__(f)) != 0) == set) {
+        if (((log->common_flags & single_bit(f)) != 0) == set) {
             hux_pvs_printf(pvs, "%s ", hux_log_flag_name(static_cast<hux_log_flag>(f)));
             listed++;
         }
     }
     for (const hux_map_si *e = log->custom_map; e != nullptr && e->name != nullptr; e++) {
-        if (((log->custom_flags & bit__(e->value)) != 0) == set) {
+        if (((log->custom_flags & single_bit(e->value)) != 0) == set) {
             hux_pvs_printf(pvs, "%s ", e->name);
             listed++;
         }
@@ -82,11 +82,11 @@ int show_flags__(const hux_log *log, hux_pvs *pvs, bool set)
     return listed;
 }
 
-int show_options__(const hux_log *log, hux_pvs *pvs, bool set)
+int show_options(const hux_log *log, hux_pvs *pvs, bool set)
 {
     int listed = 0;
     for (int o = 0; o < HUX_LOG_OPTION_COUNT; o++) {
-        if (((log->options & bit__(o)) != 0) == set) {
+        if (((log->options & single_bit(o)) != 0) == set) {
             hux_pvs_printf(pvs, "%s ", hux_log_option_name(static_cast<hux_log_option>(o)));
             listed++;
         }
@@ -94,7 +94,7 @@ int show_options__(const hux_log *log, hux_pvs *pvs, bool set)
     return listed;
 }
 
-template <typename F> int for_all_logs__(F apply)
+template <typename F> int for_all_logs(F apply)
 {
     for (hux_log *log = hux_log_list(); log != nullptr; log = log->next) {
         apply(log);
@@ -114,22 +114,22 @@ HUX_API void hux_log_show(hux_log *log, hux_pvs *pvs)
     hux_pvs_printf(pvs, "name: %s\n", log->name != nullptr ? log->name : "");
     hux_pvs_printf(pvs, "dest: %s\n", log->destination != nullptr ? log->destination : "");
     hux_pvs_printf(pvs, "enabled options: ");
-    if (show_options__(log, pvs, true) == 0) {
+    if (show_options(log, pvs, true) == 0) {
         hux_pvs_printf(pvs, "none.");
     }
     hux_pvs_printf(pvs, "\n");
     hux_pvs_printf(pvs, "disabled options: ");
-    if (show_options__(log, pvs, false) == 0) {
+    if (show_options(log, pvs, false) == 0) {
         hux_pvs_printf(pvs, "none. ");
     }
     hux_pvs_printf(pvs, "\n");
     hux_pvs_printf(pvs, "enabled: ");
-    if (show_flags__(log, pvs, true) == 0) {
+    if (show_flags(log, pvs, true) == 0) {
         hux_pvs_printf(pvs, "none.");
     }
     hux_pvs_printf(pvs, "\n");
     hux_pvs_printf(pvs, "disabled: ");
-    if (show_flags__(log, pvs, false) == 0) {
+    if (show_flags(log, pvs, false) == 0) {
         hux_pvs_printf(pvs, "none");
     }
     hux_pvs_printf(pvs, "\n");
@@ -156,7 +156,7 @@ HUX_API void *hux_log_pvs_set(hux_log *log, hux_pvs *pvs)
 
 HUX_API int hux_log_pvs_set_all(hux_pvs *pvs)
 {
-    return for_all_logs__([pvs](hux_log *log) { hux_log_pvs_set(log, pvs); });
+    return for_all_logs([pvs](hux_log *log) { hux_log_pvs_set(log, pvs); });
 }
 
 HUX_API void hux_logf_get(hux_log *log, hux_log_f *logf, void **cookie)
@@ -185,7 +185,7 @@ HUX_API int hux_logf_set(hux_log *log, const char *destination, hux_log_f logf, 
 
 HUX_API int hux_logf_set_all(const char *destination, hux_log_f logf, void *cookie)
 {
-    return for_all_logs__([destination, logf, cookie](hux_log *log) {
+    return for_all_logs([destination, logf, cookie](hux_log *log) {
         hux_logf_set(log, destination, logf, cookie);
     });
 }
@@ -206,14 +206,14 @@ HUX_API int hux_log_flag_set(hux_log *log, const char *name, int value)
     if (log == nullptr || !hux_log_bits__(log, name, &bits)) {
         return 0;
     }
-    set_bits__(&log->common_flags, bits.common, value);
-    set_bits__(&log->custom_flags, bits.custom, value);
+    set_bits(&log->common_flags, bits.common, value);
+    set_bits(&log->custom_flags, bits.custom, value);
     return 1;
 }
 
 HUX_API int hux_log_flag_set_all(const char *name, int value)
 {
-    return for_all_logs__([name, value](hux_log *log) { hux_log_flag_set(log, name, value); });
+    return for_all_logs([name, value](hux_log *log) { hux_log_flag_set(log, name, value); });
 }
 
 HUX_API int hux_log_fid_get(hux_log *log, int flag)
@@ -221,7 +221,7 @@ HUX_API int hux_log_fid_get(hux_log *log, int flag)
     if (log == nullptr) {
         return -1;
     }
-    return (log->common_flags & bit__(flag)) != 0 ? 1 : 0;
+    return (log->common_flags & single_bit(flag)) != 0 ? 1 : 0;
 }
 
 HUX_API int hux_log_fid_set(hux_log *log, int flag, int value)
@@ -229,13 +229,13 @@ HUX_API int hux_log_fid_set(hux_log *log, int flag, int value)
     if (log == nullptr) {
         return 0;
     }
-    set_bits__(&log->common_flags, bit__(flag), value);
+    set_bits(&log->common_flags, single_bit(flag), value);
     return 1;
 }
 
 HUX_API int hux_log_fid_set_all(int flag, int value)
 {
-    return for_all_logs__([flag, value](hux_log *log) { hux_log_fid_set(log, flag, value); });
+    return for_all_logs([flag, value](hux_log *log) { hux_log_fid_set(log, flag, value); });
 }
 
 HUX_API int hux_log_custom_fid_get(hux_log *log, int flag)
@@ -243,7 +243,7 @@ HUX_API int hux_log_custom_fid_get(hux_log *log, int flag)
     if (log == nullptr) {
         return -1;
     }
-    return (log->custom_flags & bit__(flag)) != 0 ? 1 : 0;
+    return (log->custom_flags & single_bit(flag)) != 0 ? 1 : 0;
 }
 
 HUX_API int hux_log_custom_fid_set(hux_log *log, int flag, int value)
@@ -251,14 +251,13 @@ HUX_API int hux_log_custom_fid_set(hux_log *log, int flag, int value)
     if (log == nullptr) {
         return 0;
     }
-    set_bits__(&log->custom_flags, bit__(flag), value);
+    set_bits(&log->custom_flags, single_bit(flag), value);
     return 1;
 }
 
 HUX_API int hux_log_custom_fid_set_all(int flag, int value)
 {
-    return for_all_logs__(
-        [flag, value](hux_log *log) { hux_log_custom_fid_set(log, flag, value); });
+    return for_all_logs([flag, value](hux_log *log) { hux_log_custom_fid_set(log, flag, value); });
 }
 
 HUX_API int hux_log_option_get(hux_log *log, int option)
@@ -266,7 +265,7 @@ HUX_API int hux_log_option_get(hux_log *log, int option)
     if (log == nullptr) {
         return 0;
     }
-    return (log->options & bit__(option)) != 0 ? 1 : 0;
+    return (log->options & single_bit(option)) != 0 ? 1 : 0;
 }
 
 HUX_API int hux_log_option_set(hux_log *log, int option, int value)
@@ -274,14 +273,13 @@ HUX_API int hux_log_option_set(hux_log *log, int option, int value)
     if (log == nullptr) {
         return 0;
     }
-    set_bits__(&log->options, bit__(option), value);
+    set_bits(&log->options, single_bit(option), value);
     return 1;
 }
 
 HUX_API int hux_log_option_set_all(int option, int value)
 {
-    return for_all_logs__(
-        [option, value](hux_log *log) { hux_log_option_set(log, option, value); });
+    return for_all_logs([option, value](hux_log *log) { hux_log_option_set(log, option, value); });
 }
 
 HUX_API int hux_log_option_name_get(hux_log *log, const char *name)
@@ -304,8 +302,7 @@ HUX_API int hux_log_option_name_set(hux_log *log, const char *name, int value)
 
 HUX_API int hux_log_option_name_set_all(const char *name, int value)
 {
-    return for_all_logs__(
-        [name, value](hux_log *log) { hux_log_option_name_set(log, name, value); });
+    return for_all_logs([name, value](hux_log *log) { hux_log_option_name_set(log, name, value); });
 }
 
 } // extern "C"

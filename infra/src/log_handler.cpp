@@ -29,15 +29,15 @@ namespace
 {
 
 // Held by every handler while it writes a line to standard output or error.
-constinit hux_sem *stdio_lock__ = nullptr;
+constinit hux_sem *stdio_lock = nullptr;
 // The handler of hux_log_handler_basic_init_all, until its denit.
-constinit hux_log_handler *basic_handler__ = nullptr;
+constinit hux_log_handler *basic_handler = nullptr;
 
 constexpr size_t time_text_size = 128;
 constexpr size_t rotate_name_extra = 16;
 
 // syslog_emerg .. syslog_debug map to LOG_EMERG (0) .. LOG_DEBUG (7).
-bool syslog_level__(int flag, int *level)
+bool syslog_level(int flag, int *level)
 {
     if (flag < HUX_LOG_FLAG_SYSLOG_EMERG || flag > HUX_LOG_FLAG_SYSLOG_DEBUG) {
         return false;
@@ -48,7 +48,7 @@ bool syslog_level__(int flag, int *level)
 
 // Renames path.(max-1) .. path.1 one number up, then the live file to path.1,
 // and opens a new live file. Called with the handler's lock held.
-void rotate__(hux_log_handler *handler)
+void rotate_debug_log(hux_log_handler *handler)
 {
     const char *path = handler->debug_log_name;
     struct stat st = {};
@@ -71,7 +71,7 @@ void rotate__(hux_log_handler *handler)
     hux_free(to);
 }
 
-void debug_log_write__(hux_log_handler *handler, int flag, const char *line)
+void debug_log_write(hux_log_handler *handler, int flag, const char *line)
 {
     if (handler->lock == nullptr) {
         return; // no debug log was configured
@@ -91,7 +91,7 @@ void debug_log_write__(hux_log_handler *handler, int flag, const char *line)
         fprintf(handler->debug_log, "%s.%.06d %s %s", stamp, usecs,
                 hux_log_flag_name(static_cast<hux_log_flag>(flag)), line);
         fflush(handler->debug_log);
-        rotate__(handler);
+        rotate_debug_log(handler);
     }
     hux_sem_give(handler->lock);
 }
@@ -102,16 +102,16 @@ extern "C" {
 
 HUX_API void hux_log_handler_init(void)
 {
-    if (stdio_lock__ == nullptr) {
-        stdio_lock__ = hux_sem_create(1);
+    if (stdio_lock == nullptr) {
+        stdio_lock = hux_sem_create(1);
     }
 }
 
 HUX_API void hux_log_handler_denit(void)
 {
-    if (stdio_lock__ != nullptr) {
-        hux_sem_destroy(stdio_lock__);
-        stdio_lock__ = nullptr;
+    if (stdio_lock != nullptr) {
+        hux_sem_destroy(stdio_lock);
+        stdio_lock = nullptr;
     }
 }
 
@@ -155,22 +155,22 @@ HUX_API void hux_log_handler_logf(void *cookie, int flag, const char *line)
         return;
     }
     int level = 0;
-    if ((handler->flags & HUX_LOG_HANDLER_FLAG_TO_SYSLOG) != 0 && syslog_level__(flag, &level)) {
+    if ((handler->flags & HUX_LOG_HANDLER_FLAG_TO_SYSLOG) != 0 && syslog_level(flag, &level)) {
         syslog(handler->syslog_facility | level, "%s", line);
     }
     const uint32_t std_targets = HUX_LOG_HANDLER_FLAG_TO_STDOUT | HUX_LOG_HANDLER_FLAG_TO_STDERR;
     if ((handler->flags & std_targets) != 0) {
-        hux_sem_take(stdio_lock__);
+        hux_sem_take(stdio_lock);
         if ((handler->flags & HUX_LOG_HANDLER_FLAG_TO_STDOUT) != 0) {
             fputs(line, stdout);
         }
         if ((handler->flags & HUX_LOG_HANDLER_FLAG_TO_STDERR) != 0) {
             fputs(line, stderr);
         }
-        hux_sem_give(stdio_lock__);
+        hux_sem_give(stdio_lock);
     }
     if ((handler->flags & HUX_LOG_HANDLER_FLAG_TO_DBGLOG) != 0) {
-        debug_log_write__(handler, flag, line);
+        debug_log_write(handler, flag, line);
     }
 }
 
@@ -191,9 +191,9 @@ HUX_API int hux_log_handler_basic_init_all(const char *ident, const char *debug_
         config.max_debug_log_size = max_size;
         config.max_debug_logs = max_logs;
     }
-    hux_log_handler *previous = basic_handler__;
-    basic_handler__ = hux_log_handler_create(&config);
-    hux_logf_set_all("{hux_log_handler}", hux_log_handler_logf, basic_handler__);
+    hux_log_handler *previous = basic_handler;
+    basic_handler = hux_log_handler_create(&config);
+    hux_logf_set_all("{hux_log_handler}", hux_log_handler_logf, basic_handler);
     hux_log_option_set_all(HUX_LOG_OPTION_TIMESTAMP, 0);
     // A second set-up replaces the first; no log points at the old one now.
     hux_log_handler_destroy(previous);
@@ -203,8 +203,8 @@ HUX_API int hux_log_handler_basic_init_all(const char *ident, const char *debug_
 HUX_API void hux_log_handler_basic_denit_all(void)
 {
     hux_log_pvs_set_all(hux_pvs_stderr);
-    hux_log_handler_destroy(basic_handler__);
-    basic_handler__ = nullptr;
+    hux_log_handler_destroy(basic_handler);
+    basic_handler = nullptr;
 }
 
 } // extern "C"

@@ -14,7 +14,7 @@ namespace
 
 // The walk covers at least the first count entries, then goes on while
 // entries still have a name.
-bool in_walk__(const hux_map_si *map, unsigned i, unsigned count)
+bool in_walk(const hux_map_si *map, unsigned i, unsigned count)
 {
     return i < count || map[i].name != nullptr;
 }
@@ -27,7 +27,7 @@ HUX_API int hux_map_si_s(int *value, const char *name, const hux_map_si *map, un
 {
     if (name == nullptr || name[0] == '\0' || map == nullptr)
         return 0;
-    for (unsigned i = 0; in_walk__(map, i, count); i++) {
+    for (unsigned i = 0; in_walk(map, i, count); i++) {
         if (map[i].name != nullptr && std::strcmp(map[i].name, name) == 0) {
             if (value != nullptr)
                 *value = map[i].value;
@@ -41,7 +41,7 @@ HUX_API int hux_map_si_i(const char **name, int value, const hux_map_si *map, un
 {
     if (map == nullptr)
         return 0;
-    for (unsigned i = 0; in_walk__(map, i, count); i++) {
+    for (unsigned i = 0; in_walk(map, i, count); i++) {
         if (map[i].name != nullptr && map[i].value == value) {
             if (name != nullptr)
                 *name = map[i].name;

@@ -15,7 +15,7 @@ namespace
 // Set while a thread is inside hux_die, so that a failure in its own logging
 // (for example an allocation while memory is exhausted) ends the process
 // instead of recursing.
-thread_local bool dying__ = false;
+thread_local bool dying = false;
 
 } // namespace
 
@@ -85,8 +85,8 @@ HUX_API void hux_die(const char *function, const char *file, int line, const cha
 {
     va_list args;
     va_start(args, format);
-    if (!dying__) {
-        dying__ = true;
+    if (!dying) {
+        dying = true;
         va_list copy;
         va_copy(copy, args);
         hux_log_vcommon(&__hux_log_hux__, HUX_LOG_FLAG_FATAL, nullptr, 0, function, file, line,

@@ -11,12 +11,12 @@ namespace
 // still read, so that the whole number is consumed.
 constexpr uint64_t magnitude_cap = uint64_t{1} << 62;
 
-bool is_space__(char c)
+bool is_space(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-int digit_value__(char c, int base)
+int digit_value(char c, int base)
 {
     int v = -1;
     if (c >= '0' && c <= '9')
@@ -28,13 +28,13 @@ int digit_value__(char c, int base)
     return v < base ? v : -1;
 }
 
-enum class number__ { none, in_range, out_of_range };
+enum class scan_result { none, in_range, out_of_range };
 
 // One %d (base 10) or %x (base 16) conversion at p; p is left after it.
-number__ scan_one__(const char *&p, int base, scan_field &field)
+scan_result scan_one(const char *&p, int base, scan_field &field)
 {
     const char *s = p;
-    while (is_space__(*s))
+    while (is_space(*s))
         s++;
     bool negative = false;
     if (*s == '+' || *s == '-')
@@ -49,7 +49,7 @@ number__ scan_one__(const char *&p, int base, scan_field &field)
     }
     uint64_t magnitude = 0;
     bool capped = false;
-    for (int d; (d = digit_value__(*s, base)) >= 0; s++) {
+    for (int d; (d = digit_value(*s, base)) >= 0; s++) {
         digits = true;
         const auto b = static_cast<uint64_t>(base);
         const auto digit = static_cast<uint64_t>(d);
@@ -59,16 +59,16 @@ number__ scan_one__(const char *&p, int base, scan_field &field)
             magnitude = magnitude * b + digit;
     }
     if (!digits)
-        return number__::none;
+        return scan_result::none;
     p = s;
     if (capped)
-        return number__::out_of_range;
+        return scan_result::out_of_range;
     const int64_t value =
         negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
     if (value < field.min || value > field.max)
-        return number__::out_of_range;
+        return scan_result::out_of_range;
     field.value = value;
-    return number__::in_range;
+    return scan_result::in_range;
 }
 
 } // namespace
@@ -79,12 +79,12 @@ int scan_numbers(const char *text, const char *pattern, scan_field *fields, int 
     int converted = 0;
     for (const char *f = pattern; *f != '\0'; f++) {
         if (f[0] == '%' && (f[1] == 'd' || f[1] == 'x') && converted < count) {
-            switch (scan_one__(p, f[1] == 'x' ? 16 : 10, fields[converted])) {
-            case number__::none:
+            switch (scan_one(p, f[1] == 'x' ? 16 : 10, fields[converted])) {
+            case scan_result::none:
                 return converted;
-            case number__::out_of_range:
+            case scan_result::out_of_range:
                 return scan_out_of_range;
-            case number__::in_range:
+            case scan_result::in_range:
                 break;
             }
             converted++;

@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hux/datatype.h"
+#include "hux/datatype_registry.h"
 #include "hux/memory.h"
 #include "hux/pvs.h"
 #include "printf_directive.h"
@@ -32,28 +32,28 @@ using hux::detail::read_directive;
 
 // Characters that end a standard conversion when the format is cut into
 // parts. Other conversions (%m, %S, %b, ...) run on to the next of these.
-constexpr char conversion_set__[] = "diuoxXfFeEgGaAcspn";
+constexpr char conversion_set[] = "diuoxXfFeEgGaAcspn";
 // Longest name of a typed conversion.
-constexpr size_t type_name_max__ = 31;
+constexpr size_t type_name_max = 31;
 // Formats up to this long are cut into parts on the stack.
-constexpr size_t pending_on_stack__ = 256;
+constexpr size_t pending_on_stack = 256;
 
-struct conversion_table__ {
+struct conversion_table {
     bool member[256] = {};
-    constexpr conversion_table__()
+    constexpr conversion_table()
     {
-        for (const char *c = conversion_set__; *c != '\0'; c++)
+        for (const char *c = conversion_set; *c != '\0'; c++)
             member[static_cast<unsigned char>(*c)] = true;
     }
 };
-constexpr conversion_table__ conversions__;
+constexpr conversion_table conversion_ends;
 
-bool is_conversion__(char c)
+bool is_conversion(char c)
 {
-    return conversions__.member[static_cast<unsigned char>(c)];
+    return conversion_ends.member[static_cast<unsigned char>(c)];
 }
 
-void pull_integer__(length_modifier length, va_list *args)
+void pull_integer(length_modifier length, va_list *args)
 {
     switch (length) {
     case length_modifier::none:
@@ -107,7 +107,7 @@ void pull_format_argument__(const char *part, va_list *args)
         case 'X':
         case 'b':
         case 'B':
-            pull_integer__(conv.length, args);
+            pull_integer(conv.length, args);
             break;
         case 'c': // a character, or with l a wide character: promoted to int
         case 'C':
@@ -141,7 +141,7 @@ void pull_format_argument__(const char *part, va_list *args)
 }
 
 // Working state of one print call.
-struct engine__ {
+struct print_engine {
     hux_pvs *pvs;
     va_list args;
     char *pending; // as long as the format plus two bytes
@@ -225,7 +225,7 @@ struct engine__ {
 // Handles a typed conversion starting at the "{" after a percent sign (the
 // pending text already ends in "%s"). Returns the position after the closing
 // brace, or null when the print must end.
-const char *typed_conversion__(engine__ &e, const char *open)
+const char *typed_conversion(print_engine &e, const char *open)
 {
     const char *name_start = open + 1;
     const char *close = std::strchr(name_start, '}');
@@ -234,7 +234,7 @@ const char *typed_conversion__(engine__ &e, const char *open)
         return nullptr;
     }
     size_t name_length = static_cast<size_t>(close - name_start);
-    if (name_length > type_name_max__) {
+    if (name_length > type_name_max) {
         // The name fits no datatype; its arguments are unknown, so stop.
         e.print_with("{error:type name too long}");
         return nullptr;
@@ -243,7 +243,7 @@ const char *typed_conversion__(engine__ &e, const char *open)
         e.print_with("{error:empty type name}");
         return nullptr;
     }
-    char name[type_name_max__ + 1];
+    char name[type_name_max + 1];
     std::memcpy(name, name_start, name_length);
     name[name_length] = '\0';
 
@@ -254,7 +254,7 @@ const char *typed_conversion__(engine__ &e, const char *open)
     }
     if (dt->to_string == nullptr) {
         // A parse-only datatype: how many arguments it would take is unknown.
-        char text[sizeof("{error:no formatter for type }") + type_name_max__];
+        char text[sizeof("{error:no formatter for type }") + type_name_max];
         std::snprintf(text, sizeof(text), "{error:no formatter for type %s}", name);
         e.print_with(text);
         return nullptr;
@@ -264,7 +264,7 @@ const char *typed_conversion__(engine__ &e, const char *open)
     char *slot = nullptr;
     (void)dt->to_string(&ctx, &e.args, &slot);
     if (slot == nullptr) {
-        char text[sizeof("{error:no text from type }") + type_name_max__];
+        char text[sizeof("{error:no text from type }") + type_name_max];
         std::snprintf(text, sizeof(text), "{error:no text from type %s}", name);
         e.print_with(text);
     } else {
@@ -284,7 +284,7 @@ const char *typed_conversion__(engine__ &e, const char *open)
 // the set; a typed conversion ends the run before it and starts the next
 // part. Returns the position after the part, or null when the format ended
 // inside it (the part is then passed on as it stands).
-const char *standard_part__(engine__ &e, const char *p)
+const char *standard_part(print_engine &e, const char *p)
 {
     for (bool first = true;; first = false) {
         const directive conv = read_directive(p);
@@ -294,7 +294,7 @@ const char *standard_part__(engine__ &e, const char *p)
             break;
         const char conversion = *p++;
         e.pending[e.length++] = conversion;
-        if (is_conversion__(conversion) || conversion == '%') {
+        if (is_conversion(conversion) || conversion == '%') {
             if (first)
                 e.print_part(conv);
             else
@@ -304,7 +304,7 @@ const char *standard_part__(engine__ &e, const char *p)
         // Literal text up to a conversion character (the part ends after
         // it), a typed conversion (the part ends before it) or the start of
         // the next conversion directive.
-        while (*p != '\0' && *p != '%' && !is_conversion__(*p))
+        while (*p != '\0' && *p != '%' && !is_conversion(*p))
             e.pending[e.length++] = *p++;
         if (*p == '\0')
             break;
@@ -332,8 +332,8 @@ HUX_API int hux_vprintf(hux_pvs *pvs, const char *format, va_list args)
     if (format == nullptr)
         return 0;
     const size_t format_length = std::strlen(format);
-    char on_stack[pending_on_stack__];
-    engine__ e;
+    char on_stack[pending_on_stack];
+    print_engine e;
     e.pvs = pvs;
     va_copy(e.args, args);
     e.pending = format_length + 2 <= sizeof(on_stack)
@@ -358,11 +358,11 @@ HUX_API int hux_vprintf(hux_pvs *pvs, const char *format, va_list args)
         e.pending[e.length++] = *p++;
         if (*p == '{') {
             e.pending[e.length++] = 's';
-            p = typed_conversion__(e, p);
+            p = typed_conversion(e, p);
             ended = p == nullptr;
             continue;
         }
-        p = standard_part__(e, p);
+        p = standard_part(e, p);
         ended = p == nullptr;
     }
     if (!ended && e.length > 0)

@@ -15,16 +15,16 @@ namespace
 constexpr long simple_limit = 4096;
 constexpr long number_saturation = 1000000000;
 
-bool is_digit__(char c)
+bool is_digit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
 // Past "N$" at p when p starts one, else p itself.
-const char *past_argument_number__(const char *p, bool *found)
+const char *past_argument_number(const char *p, bool *found)
 {
     const char *d = p;
-    while (is_digit__(*d))
+    while (is_digit(*d))
         d++;
     if (d != p && *d == '$') {
         *found = true;
@@ -33,15 +33,15 @@ const char *past_argument_number__(const char *p, bool *found)
     return p;
 }
 
-long read_number__(const char *&p)
+long read_number(const char *&p)
 {
     long n = 0;
-    for (; is_digit__(*p); p++)
+    for (; is_digit(*p); p++)
         n = n >= number_saturation ? n : n * 10 + (*p - '0');
     return n;
 }
 
-length_modifier read_length__(const char *&p)
+length_modifier read_length(const char *&p)
 {
     switch (*p) {
     case 'h':
@@ -79,7 +79,7 @@ length_modifier read_length__(const char *&p)
 
 // The value of a signed conversion, converted to the type its length
 // modifier names.
-long long signed_argument__(length_modifier length, va_list *args)
+long long signed_argument(length_modifier length, va_list *args)
 {
     switch (length) {
     case length_modifier::hh:
@@ -102,7 +102,7 @@ long long signed_argument__(length_modifier length, va_list *args)
     return 0;
 }
 
-unsigned long long unsigned_argument__(length_modifier length, va_list *args)
+unsigned long long unsigned_argument(length_modifier length, va_list *args)
 {
     switch (length) {
     case length_modifier::hh:
@@ -127,7 +127,7 @@ unsigned long long unsigned_argument__(length_modifier length, va_list *args)
 
 // The digits of v in a base, written backwards ending at end; returns where
 // they start (no digit for 0).
-template <unsigned base> char *digits_of__(unsigned long long v, char *end, const char *alphabet)
+template <unsigned base> char *digits_of(unsigned long long v, char *end, const char *alphabet)
 {
     while (v != 0) {
         *--end = alphabet[v % base];
@@ -137,14 +137,14 @@ template <unsigned base> char *digits_of__(unsigned long long v, char *end, cons
 }
 
 // Where an integer conversion goes, and how it is laid out.
-struct layout__ {
+struct field_layout {
     long width;
     bool left;
     bool has_precision;
     long precision;
 };
 
-char *fill__(char *at, char c, size_t n)
+char *fill_chars(char *at, char c, size_t n)
 {
     for (size_t i = 0; i < n; i++)
         at[i] = c;
@@ -154,20 +154,20 @@ char *fill__(char *at, char c, size_t n)
 // Sign or prefix, zeros up to the precision and the width, digits, and the
 // padding, as the standard lays them out for the integer conversions.
 // Returns the length written at out, or -1 when it would not fit.
-int put_integer__(char *out, size_t capacity, const directive &conv, const layout__ &how,
-                  char conversion, unsigned long long magnitude, bool negative)
+int put_integer(char *out, size_t capacity, const directive &conv, const field_layout &how,
+                char conversion, unsigned long long magnitude, bool negative)
 {
     char digits[32];
     char *end = digits + sizeof(digits);
     char *first = end;
     if (conversion == 'o')
-        first = digits_of__<8>(magnitude, end, "01234567");
+        first = digits_of<8>(magnitude, end, "01234567");
     else if (conversion == 'x')
-        first = digits_of__<16>(magnitude, end, "0123456789abcdef");
+        first = digits_of<16>(magnitude, end, "0123456789abcdef");
     else if (conversion == 'X')
-        first = digits_of__<16>(magnitude, end, "0123456789ABCDEF");
+        first = digits_of<16>(magnitude, end, "0123456789ABCDEF");
     else
-        first = digits_of__<10>(magnitude, end, "0123456789");
+        first = digits_of<10>(magnitude, end, "0123456789");
     const auto n = static_cast<size_t>(end - first);
     const long precision = how.has_precision ? how.precision : 1;
     size_t zeros = static_cast<size_t>(precision) > n ? static_cast<size_t>(precision) - n : 0;
@@ -194,16 +194,16 @@ int put_integer__(char *out, size_t capacity, const directive &conv, const layou
     const bool zero_pad = conv.zero && !how.left && !how.has_precision;
     char *at = out;
     if (!how.left && !zero_pad)
-        at = fill__(at, ' ', pad);
+        at = fill_chars(at, ' ', pad);
     for (size_t i = 0; i < prefix_length; i++)
         *at++ = prefix[i];
     if (zero_pad)
-        at = fill__(at, '0', pad);
-    at = fill__(at, '0', zeros);
+        at = fill_chars(at, '0', pad);
+    at = fill_chars(at, '0', zeros);
     for (const char *d = first; d < end; d++)
         *at++ = *d;
     if (how.left)
-        at = fill__(at, ' ', pad);
+        at = fill_chars(at, ' ', pad);
     return static_cast<int>(at - out);
 }
 
@@ -212,7 +212,7 @@ int put_integer__(char *out, size_t capacity, const directive &conv, const layou
 directive read_directive(const char *p)
 {
     directive conv = {};
-    p = past_argument_number__(p, &conv.argument_number);
+    p = past_argument_number(p, &conv.argument_number);
     for (;; p++) {
         if (*p == '-')
             conv.left = true;
@@ -231,21 +231,21 @@ directive read_directive(const char *p)
     }
     if (*p == '*') {
         conv.width_star = true;
-        p = past_argument_number__(p + 1, &conv.argument_number);
+        p = past_argument_number(p + 1, &conv.argument_number);
     } else {
-        conv.width = read_number__(p);
+        conv.width = read_number(p);
     }
     if (*p == '.') {
         p++;
         conv.has_precision = true;
         if (*p == '*') {
             conv.precision_star = true;
-            p = past_argument_number__(p + 1, &conv.argument_number);
+            p = past_argument_number(p + 1, &conv.argument_number);
         } else {
-            conv.precision = read_number__(p);
+            conv.precision = read_number(p);
         }
     }
-    conv.length = read_length__(p);
+    conv.length = read_length(p);
     conv.conversion = p;
     return conv;
 }
@@ -284,7 +284,7 @@ int format_simple(const directive &conv, va_list *args, char *out, size_t capaci
 
     va_list copy;
     va_copy(copy, *args);
-    layout__ how{conv.width, conv.left, conv.has_precision, conv.precision};
+    field_layout how{conv.width, conv.left, conv.has_precision, conv.precision};
     int length = -1;
     if (conv.width_star) {
         const int w = va_arg(copy, int);
@@ -303,10 +303,10 @@ int format_simple(const directive &conv, va_list *args, char *out, size_t capaci
     }
 
     if (conversion == 'd' || conversion == 'i') {
-        const long long v = signed_argument__(conv.length, &copy);
+        const long long v = signed_argument(conv.length, &copy);
         const unsigned long long magnitude =
             v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-        length = put_integer__(out, capacity, conv, how, conversion, magnitude, v < 0);
+        length = put_integer(out, capacity, conv, how, conversion, magnitude, v < 0);
     } else if (conversion == 'c' || conversion == 's') {
         char c = 0;
         const char *s = &c;
@@ -325,15 +325,15 @@ int format_simple(const directive &conv, va_list *args, char *out, size_t capaci
             *text = s; // the string itself, as it stands
             length = static_cast<int>(n);
         } else if (n + pad <= capacity) {
-            char *at = how.left ? out : fill__(out, ' ', pad);
+            char *at = how.left ? out : fill_chars(out, ' ', pad);
             std::memcpy(at, s, n);
             if (how.left)
-                fill__(at + n, ' ', pad);
+                fill_chars(at + n, ' ', pad);
             length = static_cast<int>(n + pad);
         }
     } else {
-        length = put_integer__(out, capacity, conv, how, conversion,
-                               unsigned_argument__(conv.length, &copy), false);
+        length = put_integer(out, capacity, conv, how, conversion,
+                             unsigned_argument(conv.length, &copy), false);
     }
     if (length < 0)
         goto refuse;

@@ -21,7 +21,7 @@ static_assert(offsetof(hux_pvs, isatty) == 56);
 static_assert(sizeof(hux_pvs) == 64);
 
 extern "C" {
-constinit const char hux_pvs_file_id__[] = "hux_pvs_file";
+constinit const char hux_pvs_file_id[] = "hux_pvs_file";
 }
 
 namespace
@@ -29,7 +29,7 @@ namespace
 
 // The standard FILE of a built-in stream is bound at its first print; two
 // threads may make that first print together, hence the atomic accesses.
-int file_vprintf__(hux_pvs *pvs, const char *format, va_list args)
+int file_vprintf(hux_pvs *pvs, const char *format, va_list args)
 {
     auto *file = static_cast<FILE *>(__atomic_load_n(&pvs->object.cookie, __ATOMIC_ACQUIRE));
     if (file == nullptr) {
@@ -46,17 +46,17 @@ int file_vprintf__(hux_pvs *pvs, const char *format, va_list args)
     return count;
 }
 
-int stdout_isatty__(hux_pvs *)
+int stdout_isatty(hux_pvs *)
 {
     return isatty(1) == 1 ? 1 : 0;
 }
-int stderr_isatty__(hux_pvs *)
+int stderr_isatty(hux_pvs *)
 {
     return isatty(2) == 1 ? 1 : 0;
 }
 
 // Only a stream on an opened file is torn down; the built-in streams stay.
-void file_destroy__(void *object)
+void file_destroy(void *object)
 {
     auto *pvs = static_cast<hux_pvs *>(object);
     if (pvs->object.subtype != HUX_PVS_SUBTYPE_FILE)
@@ -67,34 +67,34 @@ void file_destroy__(void *object)
     hux_free(pvs);
 }
 
-constinit hux_pvs stdout_storage__ = {{hux_pvs_file_id__, HUX_PVS_SUBTYPE_STDOUT, nullptr, nullptr},
-                                      "{stdout}",
-                                      file_vprintf__,
-                                      1,
-                                      0,
-                                      stdout_isatty__};
-constinit hux_pvs none_storage__ = {{hux_pvs_file_id__, HUX_PVS_SUBTYPE_NONE, nullptr, nullptr},
-                                    "{none}",
-                                    file_vprintf__,
+constinit hux_pvs stdout_storage = {{hux_pvs_file_id, HUX_PVS_SUBTYPE_STDOUT, nullptr, nullptr},
+                                    "{stdout}",
+                                    file_vprintf,
                                     1,
                                     0,
-                                    nullptr};
+                                    stdout_isatty};
+constinit hux_pvs none_storage = {{hux_pvs_file_id, HUX_PVS_SUBTYPE_NONE, nullptr, nullptr},
+                                  "{none}",
+                                  file_vprintf,
+                                  1,
+                                  0,
+                                  nullptr};
 
 } // namespace
 
 extern "C" {
 
-constinit hux_pvs hux_pvs_stderr_storage__ = {
-    {hux_pvs_file_id__, HUX_PVS_SUBTYPE_STDERR, nullptr, nullptr},
+constinit hux_pvs hux_pvs_stderr_storage = {
+    {hux_pvs_file_id, HUX_PVS_SUBTYPE_STDERR, nullptr, nullptr},
     "{stderr}",
-    file_vprintf__,
+    file_vprintf,
     1,
     0,
-    stderr_isatty__};
+    stderr_isatty};
 
-HUX_C_DEFINITION HUX_API hux_pvs *const hux_pvs_stdout = &stdout_storage__;
-HUX_C_DEFINITION HUX_API hux_pvs *const hux_pvs_stderr = &hux_pvs_stderr_storage__;
-HUX_C_DEFINITION HUX_API hux_pvs *const hux_pvs_none = &none_storage__;
+HUX_C_DEFINITION HUX_API hux_pvs *const hux_pvs_stdout = &stdout_storage;
+HUX_C_DEFINITION HUX_API hux_pvs *const hux_pvs_stderr = &hux_pvs_stderr_storage;
+HUX_C_DEFINITION HUX_API hux_pvs *const hux_pvs_none = &none_storage;
 
 HUX_API int hux_pvs_vprintf(hux_pvs *pvs, const char *format, va_list args)
 {
@@ -153,10 +153,10 @@ HUX_API hux_pvs *hux_pvs_fopen(const char *path, const char *mode)
     FILE *file = std::fopen(path, mode);
     if (file == nullptr)
         return nullptr;
-    auto *pvs = static_cast<hux_pvs *>(hux_object_create(
-        sizeof(hux_pvs), hux_pvs_file_id__, HUX_PVS_SUBTYPE_FILE, file, file_destroy__));
+    auto *pvs = static_cast<hux_pvs *>(hux_object_create(sizeof(hux_pvs), hux_pvs_file_id,
+                                                         HUX_PVS_SUBTYPE_FILE, file, file_destroy));
     pvs->description = hux_fstrdup("file:%s", path);
-    pvs->vprintf = file_vprintf__;
+    pvs->vprintf = file_vprintf;
     pvs->enabled = 1;
     pvs->counter = 0;
     pvs->isatty = nullptr;

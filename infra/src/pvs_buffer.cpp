@@ -25,7 +25,7 @@ static_assert(offsetof(hux_buffer_pvs, size) == 88);
 static_assert(offsetof(hux::detail::buffer_stream, pub) == 0);
 
 extern "C" {
-constinit const char hux_buffer_pvs_id__[] = "hux_buffer_pvs";
+constinit const char hux_buffer_pvs_id[] = "hux_buffer_pvs";
 }
 
 namespace hux::detail
@@ -51,30 +51,30 @@ constexpr size_t block_header = (sizeof(block) + chunk_align - 1) / chunk_align 
 constexpr size_t block_growth_limit = size_t{1} << 20;
 
 // Cursor value after the last chunk of an iteration pass; never a real chunk.
-constinit hux_pvs_chunk end_marker__ = {nullptr, nullptr, 0};
+constinit hux_pvs_chunk end_marker = {nullptr, nullptr, 0};
 
-buffer_stream *as_buffer__(hux_pvs *pvs)
+buffer_stream *as_buffer(hux_pvs *pvs)
 {
-    if (pvs == nullptr || pvs->object.id != hux_buffer_pvs_id__)
+    if (pvs == nullptr || pvs->object.id != hux_buffer_pvs_id)
         return nullptr;
     return reinterpret_cast<buffer_stream *>(pvs);
 }
 
-size_t aligned__(size_t offset)
+size_t aligned_offset(size_t offset)
 {
     return (offset + chunk_align - 1) / chunk_align * chunk_align;
 }
 
 // Room for the text of the next chunk in the current area (0 when not even
 // its record fits).
-size_t text_room__(const buffer_stream *b)
+size_t text_room(const buffer_stream *b)
 {
-    const size_t at = aligned__(b->area_used) + sizeof(hux_pvs_chunk);
+    const size_t at = aligned_offset(b->area_used) + sizeof(hux_pvs_chunk);
     return at < b->area_size ? b->area_size - at : 0;
 }
 
 // Makes a new current area that holds a chunk with `text_size` bytes of text.
-void grow__(buffer_stream *b, size_t text_size)
+void grow(buffer_stream *b, size_t text_size)
 {
     size_t size = b->area_size * 2;
     if (size > block_growth_limit)
@@ -92,10 +92,10 @@ void grow__(buffer_stream *b, size_t text_size)
 }
 
 // Appends a chunk whose text (length characters and the NUL) has been
-// written where text_room__ said.
-void append_chunk__(buffer_stream *b, int length)
+// written where text_room said.
+void append_chunk(buffer_stream *b, int length)
 {
-    const size_t at = aligned__(b->area_used);
+    const size_t at = aligned_offset(b->area_used);
     auto *chunk = new (b->area + at) hux_pvs_chunk;
     chunk->next = nullptr;
     chunk->text = b->area + at + sizeof(hux_pvs_chunk);
@@ -113,32 +113,32 @@ void append_chunk__(buffer_stream *b, int length)
     pub.size += length;
 }
 
-char *next_text__(buffer_stream *b)
+char *next_text(buffer_stream *b)
 {
-    return b->area + aligned__(b->area_used) + sizeof(hux_pvs_chunk);
+    return b->area + aligned_offset(b->area_used) + sizeof(hux_pvs_chunk);
 }
 
 // Formats straight into the stream's memory; only a part that does not fit
 // the room left is measured first and formatted again into a new block.
-int buffer_vprintf__(hux_pvs *pvs, const char *format, va_list args)
+int buffer_vprintf(hux_pvs *pvs, const char *format, va_list args)
 {
-    buffer_stream *b = as_buffer__(pvs);
-    const size_t room = text_room__(b);
+    buffer_stream *b = as_buffer(pvs);
+    const size_t room = text_room(b);
     va_list copy;
     va_copy(copy, args);
-    const int length = std::vsnprintf(room > 0 ? next_text__(b) : nullptr, room, format, copy);
+    const int length = std::vsnprintf(room > 0 ? next_text(b) : nullptr, room, format, copy);
     va_end(copy);
     if (length <= 0)
         return length;
     if (static_cast<size_t>(length) >= room) {
-        grow__(b, static_cast<size_t>(length) + 1);
-        std::vsnprintf(next_text__(b), static_cast<size_t>(length) + 1, format, args);
+        grow(b, static_cast<size_t>(length) + 1);
+        std::vsnprintf(next_text(b), static_cast<size_t>(length) + 1, format, args);
     }
-    append_chunk__(b, length);
+    append_chunk(b, length);
     return length + 1;
 }
 
-void release_blocks__(buffer_stream *b)
+void release_blocks(buffer_stream *b)
 {
     for (block *blk = b->blocks; blk != nullptr;) {
         block *next = blk->next;
@@ -151,16 +151,16 @@ void release_blocks__(buffer_stream *b)
     b->area_used = 0;
 }
 
-void set_up__(buffer_stream *b)
+void set_up_stream(buffer_stream *b)
 {
     b->pub.pvs.description = "{buffer}";
-    b->pub.pvs.vprintf = buffer_vprintf__;
+    b->pub.pvs.vprintf = buffer_vprintf;
     b->pub.pvs.enabled = 1;
     b->area = b->own_area;
     b->area_size = sizeof(b->own_area);
 }
 
-void buffer_destroy__(void *object)
+void buffer_destroy(void *object)
 {
     auto *pvs = static_cast<hux_pvs *>(object);
     hux_pvs_buffer_reset(pvs);
@@ -175,15 +175,14 @@ namespace hux::detail
 void buffer_stream_open(buffer_stream *stream)
 {
     std::memset(static_cast<void *>(stream), 0, offsetof(buffer_stream, own_area));
-    stream->pub.pvs.object.id = hux_buffer_pvs_id__;
+    stream->pub.pvs.object.id = hux_buffer_pvs_id;
     stream->pub.pvs.object.subtype = HUX_PVS_SUBTYPE_NONE;
-    set_up__(stream);
+    set_up_stream(stream);
 }
 
 bool is_buffer_stream(const hux_pvs *pvs)
 {
-    return pvs != nullptr && pvs->object.id == hux_buffer_pvs_id__ &&
-           pvs->vprintf == buffer_vprintf__;
+    return pvs != nullptr && pvs->object.id == hux_buffer_pvs_id && pvs->vprintf == buffer_vprintf;
 }
 
 bool buffer_print_text(hux_pvs *pvs, const char *a, size_t a_length, const char *b, size_t b_length,
@@ -192,7 +191,7 @@ bool buffer_print_text(hux_pvs *pvs, const char *a, size_t a_length, const char 
     const size_t length = a_length + b_length;
     if (!is_buffer_stream(pvs) || length >= INT32_MAX)
         return false;
-    buffer_stream *stream = as_buffer__(pvs);
+    buffer_stream *stream = as_buffer(pvs);
     // A buffer stream belongs to one thread at a time: no locked increment.
     __atomic_store_n(&pvs->counter, __atomic_load_n(&pvs->counter, __ATOMIC_RELAXED) + 1,
                      __ATOMIC_RELAXED);
@@ -200,14 +199,14 @@ bool buffer_print_text(hux_pvs *pvs, const char *a, size_t a_length, const char 
         *count = 0;
         return true;
     }
-    if (length >= text_room__(stream))
-        grow__(stream, length + 1);
-    char *text = next_text__(stream);
+    if (length >= text_room(stream))
+        grow(stream, length + 1);
+    char *text = next_text(stream);
     std::memcpy(text, a, a_length);
     if (b_length > 0)
         std::memcpy(text + a_length, b, b_length);
     text[length] = '\0';
-    append_chunk__(stream, static_cast<int>(length));
+    append_chunk(stream, static_cast<int>(length));
     *count = static_cast<int>(length) + 1;
     return true;
 }
@@ -223,39 +222,38 @@ extern "C" {
 
 HUX_API hux_pvs *hux_pvs_buffer_create(void)
 {
-    auto *b = static_cast<buffer_stream *>(
-        hux_object_create(sizeof(buffer_stream), hux_buffer_pvs_id__, HUX_PVS_SUBTYPE_NONE, nullptr,
-                          buffer_destroy__));
-    set_up__(b);
+    auto *b = static_cast<buffer_stream *>(hux_object_create(
+        sizeof(buffer_stream), hux_buffer_pvs_id, HUX_PVS_SUBTYPE_NONE, nullptr, buffer_destroy));
+    set_up_stream(b);
     return &b->pub.pvs;
 }
 
 HUX_API int hux_pvs_buffer_size(hux_pvs *pvs)
 {
-    buffer_stream *b = as_buffer__(pvs);
+    buffer_stream *b = as_buffer(pvs);
     return b == nullptr ? -1 : b->pub.size;
 }
 
 HUX_API char *hux_pvs_buffer_iterate(hux_pvs *pvs, int *chunk_size)
 {
-    buffer_stream *b = as_buffer__(pvs);
+    buffer_stream *b = as_buffer(pvs);
     if (b == nullptr)
         return nullptr;
     hux_buffer_pvs &pub = b->pub;
-    if (pub.cursor == nullptr || pub.cursor == &end_marker__) {
+    if (pub.cursor == nullptr || pub.cursor == &end_marker) {
         pub.cursor = pub.first;
         return nullptr;
     }
     hux_pvs_chunk *chunk = pub.cursor;
     if (chunk_size != nullptr)
         *chunk_size = chunk->size;
-    pub.cursor = chunk->next != nullptr ? chunk->next : &end_marker__;
+    pub.cursor = chunk->next != nullptr ? chunk->next : &end_marker;
     return chunk->text;
 }
 
 HUX_API char *hux_pvs_buffer_get(hux_pvs *pvs)
 {
-    buffer_stream *b = as_buffer__(pvs);
+    buffer_stream *b = as_buffer(pvs);
     if (b == nullptr || b->pub.size <= 0)
         return nullptr;
     const auto total = static_cast<size_t>(b->pub.size);
@@ -276,10 +274,10 @@ HUX_API char *hux_pvs_buffer_get(hux_pvs *pvs)
 
 HUX_API void hux_pvs_buffer_reset(hux_pvs *pvs)
 {
-    buffer_stream *b = as_buffer__(pvs);
+    buffer_stream *b = as_buffer(pvs);
     if (b == nullptr)
         return;
-    release_blocks__(b);
+    release_blocks(b);
     b->pub.first = nullptr;
     b->pub.last = nullptr;
     b->pub.cursor = nullptr;

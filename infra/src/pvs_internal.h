@@ -9,8 +9,8 @@
 #include "hux/pvs.h"
 
 extern "C" {
-extern const char hux_pvs_file_id__[];
-extern const char hux_buffer_pvs_id__[];
+extern const char hux_pvs_file_id[];
+extern const char hux_buffer_pvs_id[];
 }
 
 namespace hux::detail

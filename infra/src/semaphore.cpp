@@ -25,12 +25,12 @@ namespace
 constexpr long nsecs_per_sec = 1000000000L;
 constexpr uint64_t usecs_per_sec = 1000000U;
 
-bool uses_efd__(const hux_sem *sem)
+bool uses_efd(const hux_sem *sem)
 {
     return sem->fd >= 0;
 }
 
-void check_sem__(const hux_sem *sem, const char *operation, const char *file, int line)
+void check_sem(const hux_sem *sem, const char *operation, const char *file, int line)
 {
     if (sem == nullptr) {
         hux_die(operation, file, line,
@@ -43,7 +43,7 @@ void check_sem__(const hux_sem *sem, const char *operation, const char *file, in
 // again for whatever is left of the limit.
 int timeout_efd__(hux_sem *sem, uint64_t usecs)
 {
-    if (!uses_efd__(sem)) {
+    if (!uses_efd(sem)) {
         hux_die(__func__, __FILE__, __LINE__,
                 "assertion failed: 'USES_EFD(sem)': timeout_efd__ called when efd is not valid.");
     }
@@ -75,7 +75,7 @@ int timeout_efd__(hux_sem *sem, uint64_t usecs)
     }
 }
 
-int take_posix__(hux_sem *sem)
+int take_posix(hux_sem *sem)
 {
     for (;;) {
         if (sem_wait(&sem->posix_sem) == 0) {
@@ -97,12 +97,12 @@ int take_posix__(hux_sem *sem)
 // Timed take on the POSIX semaphore; its deadline is on the wall clock.
 int timeout_sem__(hux_sem *sem, uint64_t usecs)
 {
-    if (uses_efd__(sem)) {
+    if (uses_efd(sem)) {
         hux_die(__func__, __FILE__, __LINE__,
                 "assertion failed: '!USES_EFD(sem)': timout_sem__ called while EFD in use.");
     }
     if (usecs == 0) {
-        return take_posix__(sem);
+        return take_posix(sem);
     }
     struct timespec deadline = {};
     clock_gettime(CLOCK_REALTIME, &deadline);
@@ -161,8 +161,8 @@ HUX_API hux_sem *hux_sem_create(int count)
 
 HUX_API void hux_sem_destroy(hux_sem *sem)
 {
-    check_sem__(sem, "hux_sem_destroy", __FILE__, __LINE__);
-    if (uses_efd__(sem)) {
+    check_sem(sem, "hux_sem_destroy", __FILE__, __LINE__);
+    if (uses_efd(sem)) {
         close(sem->fd);
     } else {
         sem_destroy(&sem->posix_sem);
@@ -172,23 +172,23 @@ HUX_API void hux_sem_destroy(hux_sem *sem)
 
 HUX_API int hux_sem_take(hux_sem *sem)
 {
-    check_sem__(sem, "hux_sem_take", __FILE__, __LINE__);
-    if (uses_efd__(sem)) {
+    check_sem(sem, "hux_sem_take", __FILE__, __LINE__);
+    if (uses_efd(sem)) {
         return timeout_efd__(sem, 0);
     }
-    return take_posix__(sem);
+    return take_posix(sem);
 }
 
 HUX_API int hux_sem_take_timeout(hux_sem *sem, uint64_t usecs)
 {
-    check_sem__(sem, "hux_sem_take_timeout", __FILE__, __LINE__);
-    return uses_efd__(sem) ? timeout_efd__(sem, usecs) : timeout_sem__(sem, usecs);
+    check_sem(sem, "hux_sem_take_timeout", __FILE__, __LINE__);
+    return uses_efd(sem) ? timeout_efd__(sem, usecs) : timeout_sem__(sem, usecs);
 }
 
 HUX_API int hux_sem_give(hux_sem *sem)
 {
-    check_sem__(sem, "hux_sem_give", __FILE__, __LINE__);
-    if (uses_efd__(sem)) {
+    check_sem(sem, "hux_sem_give", __FILE__, __LINE__);
+    if (uses_efd(sem)) {
         const uint64_t one = 1;
         return static_cast<int>(write(sem->fd, &one, sizeof one));
     }

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "hux/datatype.h"
+#include "hux/datatype_registry.h"
 
 namespace
 {

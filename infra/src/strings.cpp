@@ -16,7 +16,7 @@ namespace
 {
 
 // A string under construction with a known upper bound on its length.
-struct text_builder__ {
+struct text_builder {
     char *text;
     size_t capacity; // bytes, the terminator included
     size_t used;
@@ -42,7 +42,7 @@ struct text_builder__ {
     }
 };
 
-int decimal_digits__(int value)
+int decimal_digits(int value)
 {
     char scratch[16];
     return std::snprintf(scratch, sizeof(scratch), "%d", value);
@@ -179,8 +179,8 @@ HUX_API char *hux_bytes_to_string(const uint8_t *data, int length, int columns)
     size_t count = static_cast<size_t>(length);
     if (columns <= 0) {
         // "(length):" and two digits per byte.
-        size_t capacity = 2 * count + 4 + static_cast<size_t>(decimal_digits__(length));
-        text_builder__ out{static_cast<char *>(hux_zmalloc(capacity)), capacity, 0};
+        size_t capacity = 2 * count + 4 + static_cast<size_t>(decimal_digits(length));
+        text_builder out{static_cast<char *>(hux_zmalloc(capacity)), capacity, 0};
         out.append("(%u):", static_cast<unsigned>(length));
         for (size_t i = 0; i < count; i++)
             out.append_hex(data[i]);
@@ -195,7 +195,7 @@ HUX_API char *hux_bytes_to_string(const uint8_t *data, int length, int columns)
     for (size_t top = count; top > 0xffff; top >>= 4)
         offset_width++;
     size_t capacity = 3 * count + (multi_line ? lines * (offset_width + 1) : 0) + 1;
-    text_builder__ out{static_cast<char *>(hux_zmalloc(capacity)), capacity, 0};
+    text_builder out{static_cast<char *>(hux_zmalloc(capacity)), capacity, 0};
     for (size_t i = 0; i < count; i++) {
         if (multi_line && i % per_line == 0) {
             if (i > 0)

@@ -7,7 +7,7 @@
 namespace
 {
 
-uint64_t clock_usecs__(clockid_t clock)
+uint64_t clock_usecs(clockid_t clock)
 {
     struct timespec ts = {};
     clock_gettime(clock, &ts);
@@ -20,17 +20,17 @@ extern "C" {
 
 HUX_API uint64_t hux_time_monotonic(void)
 {
-    return clock_usecs__(CLOCK_MONOTONIC);
+    return clock_usecs(CLOCK_MONOTONIC);
 }
 
 HUX_API uint64_t hux_time_realtime(void)
 {
-    return clock_usecs__(CLOCK_REALTIME);
+    return clock_usecs(CLOCK_REALTIME);
 }
 
 HUX_API uint64_t hux_time_thread(void)
 {
-    return clock_usecs__(CLOCK_THREAD_CPUTIME_ID);
+    return clock_usecs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 HUX_API int hux_sleep_usecs(uint64_t usecs)

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "hux/datatypes.h"
+#include "hux/builtin_datatypes.h"
 #include "hux/log.h"
 #include "hux/pvs.h"
 #include "vexa/fru.h"

@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "hux/datatype.h"
-#include "hux/datatypes.h"
+#include "hux/datatype_registry.h"
+#include "hux/builtin_datatypes.h"
 #include "hux/log.h"
 #include "hux/memory.h"
 #include "hux/printf.h"

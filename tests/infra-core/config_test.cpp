@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "hux/config.h"
+#include "hux/config_table.h"
 #include "test_module.h"
 #include "test_support.h"
 

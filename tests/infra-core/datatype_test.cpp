@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <gtest/gtest.h>
 
-#include "hux/datatype.h"
+#include "hux/datatype_registry.h"
 #include "hux/memory.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hux/datatype.h"
+#include "hux/datatype_registry.h"
 #include "hux/log.h"
 #include "hux/memory.h"
 #include "hux/printf.h"

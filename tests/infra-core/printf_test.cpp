@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "hux/datatype.h"
+#include "hux/datatype_registry.h"
 #include "hux/memory.h"
 #include "hux/printf.h"
 #include "test_support.h"

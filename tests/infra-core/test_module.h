@@ -3,7 +3,7 @@
 #ifndef CORETEST_MODULE_H
 #define CORETEST_MODULE_H
 
-#include "hux/config.h"
+#include "hux/config_table.h"
 #include "hux/enum.h"
 
 HUX_BEGIN_DECLS

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "hux/datatype.h"
+#include "hux/datatype_registry.h"
 #include "hux/log.h"
 #include "hux/memory.h"
 #include "hux/printf.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ext_test_util.h"
-#include "hux/hux_config.h"
+#include "hux/runtime_config.h"
 #include "zub/zub.h"
 
 namespace

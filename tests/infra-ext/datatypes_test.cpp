@@ -14,8 +14,8 @@
 
 #include "ext_test_util.h"
 #include "hux/bitmap.h"
-#include "hux/datatype.h"
-#include "hux/datatypes.h"
+#include "hux/datatype_registry.h"
+#include "hux/builtin_datatypes.h"
 
 namespace
 {

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "hux/datatypes.h"
-#include "hux/hux_module.h"
+#include "hux/builtin_datatypes.h"
+#include "hux/runtime_init.h"
 #include "hux/memory.h"
 #include "hux/printf.h"
 #include "hux/pvs.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ext_test_util.h"
-#include "hux/datatypes.h"
+#include "hux/builtin_datatypes.h"
 #include "hux/log.h"
 #include "hux/sparse.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hux/hux_config.h"
+#include "hux/runtime_config.h"
 #include "hux/thread.h"
 #include "hux/time.h"
 

@@ -3,7 +3,7 @@
 // initialised the runtime.
 #include <gtest/gtest.h>
 
-#include "hux/datatypes.h"
+#include "hux/builtin_datatypes.h"
 
 namespace
 {

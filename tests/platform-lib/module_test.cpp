@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hux/module.h"
+#include "hux/modules_init.h"
 #include "support.hpp"
 #include "vexa/vexalib.h"
 

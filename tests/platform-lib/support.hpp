@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hux/datatypes.h"
+#include "hux/builtin_datatypes.h"
 #include "hux/log.h"
 #include "hux/pvs.h"
 #include "vexa/vexalib.h"

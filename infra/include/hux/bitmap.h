@@ -27,7 +27,7 @@ HUX_API hux_bitmap *hux_bitmap_alloc(hux_bitmap *bitmap, int bits);
 /* Frees the words, and the header when hux_bitmap_alloc allocated it. */
 HUX_API void hux_bitmap_free(hux_bitmap *bitmap);
 
-static inline uint32_t *hux_bitmap_word__(const hux_bitmap *bitmap, int bit)
+static inline uint32_t *hux_bitmap_word_at(const hux_bitmap *bitmap, int bit)
 {
     if (bitmap == NULL || bitmap->words == NULL || bit < 0 || bit / 32 >= bitmap->wordcount)
         return NULL;
@@ -36,20 +36,20 @@ static inline uint32_t *hux_bitmap_word__(const hux_bitmap *bitmap, int bit)
 
 static inline int hux_bitmap_get(const hux_bitmap *bitmap, int bit)
 {
-    const uint32_t *word = hux_bitmap_word__(bitmap, bit);
+    const uint32_t *word = hux_bitmap_word_at(bitmap, bit);
     return word != NULL && ((*word >> (bit % 32)) & 1u) ? 1 : 0;
 }
 
 static inline void hux_bitmap_set(hux_bitmap *bitmap, int bit)
 {
-    uint32_t *word = hux_bitmap_word__(bitmap, bit);
+    uint32_t *word = hux_bitmap_word_at(bitmap, bit);
     if (word != NULL)
         *word |= 1u << (bit % 32);
 }
 
 static inline void hux_bitmap_clr(hux_bitmap *bitmap, int bit)
 {
-    uint32_t *word = hux_bitmap_word__(bitmap, bit);
+    uint32_t *word = hux_bitmap_word_at(bitmap, bit);
     if (word != NULL)
         *word &= ~(1u << (bit % 32));
 }

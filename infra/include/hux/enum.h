@@ -35,21 +35,21 @@
 #include "hux/linkage.h"
 #include "hux/map.h"
 
-#define HUX_ENUM_MEMBER__(id, name, value, desc) id = (value),
-#define HUX_ENUM_NAME_ROW__(id, name, value, desc) {name, (value)},
-#define HUX_ENUM_DESC_ROW__(id, name, value, desc) {desc, (value)},
+#define HUX_ENUM_MEMBER(id, name, value, desc) id = (value),
+#define HUX_ENUM_NAME_ROW(id, name, value, desc) {name, (value)},
+#define HUX_ENUM_DESC_ROW(id, name, value, desc) {desc, (value)},
 
 /* In C++ every enumeration has the underlying type int, so that any int (for
  * example a value that names no member, given to _name) is a value of the
  * type; C enumerations hold any value of their compatible integer type. */
 #ifdef __cplusplus
-#define HUX_ENUM_BASE__ : int
+#define HUX_ENUM_BASE : int
 #else
-#define HUX_ENUM_BASE__
+#define HUX_ENUM_BASE
 #endif
 
 #define HUX_ENUM_DECLARE_NO_VALID(e, ENTRIES)                                                      \
-    typedef enum e HUX_ENUM_BASE__ { ENTRIES(HUX_ENUM_MEMBER__) } e;                               \
+    typedef enum e HUX_ENUM_BASE { ENTRIES(HUX_ENUM_MEMBER) } e;                                   \
     HUX_C_LINKAGE HUX_API const hux_map_si e##_map[];                                              \
     HUX_C_LINKAGE HUX_API const hux_map_si e##_desc_map[];                                         \
     HUX_C_LINKAGE HUX_API const char *e##_name(e value);                                           \
@@ -60,22 +60,21 @@
     HUX_ENUM_DECLARE_NO_VALID(e, ENTRIES);                                                         \
     HUX_C_LINKAGE HUX_API int e##_valid(e value)
 
-#define HUX_ENUM_INVALID_TEXT__(e) "-invalid value for enum type '" #e "'"
+#define HUX_ENUM_INVALID_TEXT(e) "-invalid value for enum type '" #e "'"
 
 #define HUX_ENUM_DEFINE_NO_VALID(e, ENTRIES)                                                       \
-    HUX_C_DEFINITION HUX_API const hux_map_si e##_map[] = {ENTRIES(HUX_ENUM_NAME_ROW__){NULL, 0}}; \
+    HUX_C_DEFINITION HUX_API const hux_map_si e##_map[] = {ENTRIES(HUX_ENUM_NAME_ROW){NULL, 0}};   \
     HUX_C_DEFINITION HUX_API const hux_map_si e##_desc_map[] = {                                   \
-        ENTRIES(HUX_ENUM_DESC_ROW__){NULL, 0}};                                                    \
+        ENTRIES(HUX_ENUM_DESC_ROW){NULL, 0}};                                                      \
     HUX_API const char *e##_name(e value)                                                          \
     {                                                                                              \
         const char *name = NULL;                                                                   \
-        return hux_map_si_i(&name, (int)value, e##_map, 0) ? name : HUX_ENUM_INVALID_TEXT__(e);    \
+        return hux_map_si_i(&name, (int)value, e##_map, 0) ? name : HUX_ENUM_INVALID_TEXT(e);      \
     }                                                                                              \
     HUX_API const char *e##_desc(e value)                                                          \
     {                                                                                              \
         const char *desc = NULL;                                                                   \
-        return hux_map_si_i(&desc, (int)value, e##_desc_map, 0) ? desc                             \
-                                                                : HUX_ENUM_INVALID_TEXT__(e);      \
+        return hux_map_si_i(&desc, (int)value, e##_desc_map, 0) ? desc : HUX_ENUM_INVALID_TEXT(e); \
     }                                                                                              \
     HUX_API int e##_value(const char *name, e *value, int flag)                                    \
     {                                                                                              \

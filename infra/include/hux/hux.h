@@ -6,8 +6,8 @@
 
 #include "hux/api.h"
 #include "hux/bitmap.h"
-#include "hux/config.h"
-#include "hux/datatype.h"
+#include "hux/config_table.h"
+#include "hux/datatype_registry.h"
 #include "hux/enum.h"
 #include "hux/error.h"
 #include "hux/linkage.h"
@@ -15,7 +15,7 @@
 #include "hux/log_enums.h"
 #include "hux/map.h"
 #include "hux/memory.h"
-#include "hux/module.h"
+#include "hux/modules_init.h"
 #include "hux/object.h"
 #include "hux/printf.h"
 #include "hux/pvs.h"
@@ -24,11 +24,11 @@
 
 /* Datatypes, log control and handlers, semaphores, time, threads, argument
  * parsing, the runtime's configuration table and module set-up. */
-#include "hux/datatypes.h"
-#include "hux/hux_config.h"
-#include "hux/hux_module.h"
+#include "hux/builtin_datatypes.h"
 #include "hux/log_control.h"
 #include "hux/log_handler.h"
+#include "hux/runtime_config.h"
+#include "hux/runtime_init.h"
 #include "hux/semaphore.h"
 #include "hux/sparse.h"
 #include "hux/thread.h"

@@ -98,7 +98,7 @@ HUX_API int hux_log_syslog_level_map(const char *level_name, uint32_t *mask);
  * flag (other than msg and fatal) is off. 1 otherwise, and the library
  * decides. Lets the log macros skip a disabled message without calling into
  * the library or evaluating the message's arguments. */
-static inline int hux_log_may_write__(const hux_log *log, int flag)
+static inline int hux_log_may_write(const hux_log *log, int flag)
 {
     if (log == NULL)
         return 0;
@@ -111,7 +111,7 @@ static inline int hux_log_may_write__(const hux_log *log, int flag)
     return flag >= 0 && flag < 32 &&
            ((__atomic_load_n(&log->common_flags, __ATOMIC_RELAXED) >> flag) & 1u);
 }
-static inline int hux_log_custom_may_write__(const hux_log *log, int custom_flag)
+static inline int hux_log_custom_may_write(const hux_log *log, int custom_flag)
 {
     if (log == NULL)
         return 0;
@@ -126,19 +126,19 @@ static inline int hux_log_custom_may_write__(const hux_log *log, int custom_flag
  * message that the log's settings turn off costs a few loads: its arguments
  * are not evaluated. */
 #define HUX_LOG_COMMON(logp, flag, ...)                                                            \
-    (hux_log_may_write__((logp), (flag))                                                           \
+    (hux_log_may_write((logp), (flag))                                                             \
          ? hux_log_common((logp), (flag), NULL, 0, __func__, HUX_FILE_NAME, __LINE__, __VA_ARGS__) \
          : (void)0)
 #define HUX_LOG_CUSTOM(logp, custom_flag, ...)                                                     \
-    (hux_log_custom_may_write__((logp), (custom_flag))                                             \
+    (hux_log_custom_may_write((logp), (custom_flag))                                               \
          ? hux_log_custom((logp), (custom_flag), NULL, 0, __func__, HUX_FILE_NAME, __LINE__,       \
                           __VA_ARGS__)                                                             \
          : (void)0)
 
 #ifdef __cplusplus
-#define HUX_LOG_CONSTINIT__ constinit
+#define HUX_LOG_CONSTINIT constinit
 #else
-#define HUX_LOG_CONSTINIT__
+#define HUX_LOG_CONSTINIT
 #endif
 
 #define HUX_LOG_STRUCT_DECLARE(module) HUX_C_LINKAGE HUX_API hux_log __hux_log_##module##__
@@ -147,12 +147,12 @@ static inline int hux_log_custom_may_write__(const hux_log *log, int custom_flag
 #define HUX_LOG_STRUCT_INIT(name_text)                                                             \
     {                                                                                              \
         (name_text), HUX_LOG_OPTIONS_DEFAULT, HUX_LOG_BITS_DEFAULT, NULL, 0, hux_pvs_logf,         \
-            &hux_pvs_stderr_storage__, NULL, 0, "{stderr}"                                         \
+            &hux_pvs_stderr_storage, NULL, 0, "{stderr}"                                           \
     }
 
 #define HUX_LOG_STRUCT_DEFINE(module)                                                              \
     HUX_LOG_STRUCT_DECLARE(module);                                                                \
-    HUX_API HUX_LOG_CONSTINIT__ hux_log __hux_log_##module##__ = HUX_LOG_STRUCT_INIT(#module)
+    HUX_API HUX_LOG_CONSTINIT hux_log __hux_log_##module##__ = HUX_LOG_STRUCT_INIT(#module)
 
 HUX_END_DECLS
 

@@ -32,7 +32,7 @@ typedef struct hux_log_handler {
     FILE *debug_log; /* opened for appending; null when it cannot be opened */
 } hux_log_handler;
 
-/* Creates and destroys the stdio lock (by __hux_module_init__ / _denit__). */
+/* Creates and destroys the stdio lock (by __hux_module_init__ / __hux_module_denit__). */
 HUX_API void hux_log_handler_init(void);
 HUX_API void hux_log_handler_denit(void);
 

@@ -4,9 +4,9 @@
  * hux_printf / hux_vprintf accept the standard printf grammar and the typed
  * conversion %{name}, which takes its argument(s) and formats them through
  * the to-string function of the registered datatype called name (see
- * hux/datatype.h). The format is cut into parts of literal text and at most
- * one conversion; each part goes to the stream through hux_pvs_printf /
- * hux_pvs_vprintf, and the result is the sum of those prints' counts.
+ * hux/datatype_registry.h). The format is cut into parts of literal text and
+ * at most one conversion; each part goes to the stream through hux_pvs_printf
+ * / hux_pvs_vprintf, and the result is the sum of those prints' counts.
  *
  * Errors of a typed conversion are printed in place of the value:
  *  "%BADFORMAT" after the pending text when the closing brace is missing

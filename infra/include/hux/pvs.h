@@ -67,7 +67,7 @@ HUX_API extern hux_pvs *const hux_pvs_none;
 
 /* The storage behind hux_pvs_stderr, for constant initialisers (the module log
  * objects) inside the library; code outside the library uses hux_pvs_stderr. */
-extern hux_pvs hux_pvs_stderr_storage__ __attribute__((visibility("hidden")));
+extern hux_pvs hux_pvs_stderr_storage __attribute__((visibility("hidden")));
 
 /* Null stream: 0. Counts the request; disabled: 0; else the stream's result. */
 HUX_API int hux_pvs_vprintf(hux_pvs *pvs, const char *format, va_list args);

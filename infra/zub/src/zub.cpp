@@ -42,7 +42,7 @@ int zub_inherit_vprintf__(hux_pvs *pvs, const char *format, va_list)
     return -1;
 }
 
-void inherit_setup__(zub_object *zub)
+void inherit_setup(zub_object *zub)
 {
     memset(&zub->inherit_pvs, 0, sizeof zub->inherit_pvs);
     zub->inherit_pvs.object.cookie = zub;
@@ -63,7 +63,7 @@ HUX_API int zub_init(zub_object *zub, hux_pvs *pvs)
         if (parent != zub) {
             *zub = *parent;
         }
-        inherit_setup__(zub);
+        inherit_setup(zub);
         return 1;
     }
     memset(zub, 0, sizeof *zub);
@@ -74,7 +74,7 @@ HUX_API int zub_init(zub_object *zub, hux_pvs *pvs)
     zub->pop_string = default_pop_string;
     zub->indent_string = default_indent_string;
     zub->indent_terminator = default_indent_terminator;
-    inherit_setup__(zub);
+    inherit_setup(zub);
     return 0;
 }
 

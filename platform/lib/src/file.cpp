@@ -39,7 +39,7 @@ constexpr int int_read_size = 32;
 // The leading decimal integer of a text as atoi reads it (leading white
 // space, an optional sign, digits; no digits give 0), except that a number
 // that does not fit an int is refused instead of being undefined.
-bool leading_int__(const char *text, int &value)
+bool leading_int(const char *text, int &value)
 {
     const char *p = text;
     while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
@@ -119,7 +119,7 @@ int vopen__(const char *path, int flags)
     return fd >= 0 ? fd : ST_MISSING;
 }
 
-int vread__(void *dst, int capacity, int *len, const formatted_path &p)
+int vread(void *dst, int capacity, int *len, const formatted_path &p)
 {
     unique_fd fd(vopen__(p.path(), O_RDONLY));
     if (fd.get() < 0)
@@ -133,7 +133,7 @@ int vread__(void *dst, int capacity, int *len, const formatted_path &p)
     return ST_INTERNAL;
 }
 
-int vwrite__(const void *src, int len, const formatted_path &p)
+int vwrite(const void *src, int len, const formatted_path &p)
 {
     unique_fd fd(vopen__(p.path(), O_WRONLY));
     if (fd.get() < 0)
@@ -170,7 +170,7 @@ HUX_API int vexa_file_open(int flags, int log, const char *fmt, ...)
 HUX_API int vexa_file_vread(void *dst, int capacity, int *len, const char *fmt, va_list args)
 {
     formatted_path p(fmt, args, true);
-    return vread__(dst, capacity, len, p);
+    return vread(dst, capacity, len, p);
 }
 
 HUX_API int vexa_file_read(void *dst, int capacity, int *len, const char *fmt, ...)
@@ -190,7 +190,7 @@ HUX_API int vexa_file_vread_int(int *value, const char *fmt, va_list args)
     if (rv < 0)
         return rv;
     int parsed = 0;
-    if (!leading_int__(buf, parsed))
+    if (!leading_int(buf, parsed))
         return ST_INTERNAL;
     if (value != nullptr)
         *value = parsed;
@@ -209,7 +209,7 @@ HUX_API int vexa_file_read_int(int *value, const char *fmt, ...)
 HUX_API int vexa_file_vwrite(const void *src, int len, const char *fmt, va_list args)
 {
     formatted_path p(fmt, args, true);
-    return vwrite__(src, len, p);
+    return vwrite(src, len, p);
 }
 
 HUX_API int vexa_file_write(const void *src, int len, const char *fmt, ...)

@@ -28,8 +28,8 @@ int dev_mux_channels_deselect__(const i2c_device_record *dev, uint32_t options)
 // the exported function that asked for it, and leaves the path selected;
 // after a successful one, a failed deselection replaces the result.
 template <typename Operation>
-int on_device__(const i2c_device_record *dev, uint32_t options, const char *caller,
-                const char *what, Operation op)
+int on_device(const i2c_device_record *dev, uint32_t options, const char *caller, const char *what,
+              Operation op)
 {
     int rv = dev_mux_channels_select__(dev, options);
     if (rv < 0)
@@ -53,7 +53,7 @@ extern "C" {
 HUX_API int vexa_i2c_dev_read(const i2c_device_record *dev, uint8_t offset, int size, uint8_t *dst,
                               uint32_t options)
 {
-    return on_device__(dev, options, __func__, "read", [&] {
+    return on_device(dev, options, __func__, "read", [&] {
         return (options & I2C_OPT_BLOCK_READ)
                    ? vexa_i2c_block_read(dev->bus, dev->address, offset, size, dst, options)
                    : vexa_i2c_read(dev->bus, dev->address, offset, size, dst, options);
@@ -63,35 +63,35 @@ HUX_API int vexa_i2c_dev_read(const i2c_device_record *dev, uint8_t offset, int 
 HUX_API int vexa_i2c_dev_write(const i2c_device_record *dev, uint8_t offset, int size,
                                const uint8_t *src, uint32_t options)
 {
-    return on_device__(dev, options, __func__, "write", [&] {
+    return on_device(dev, options, __func__, "write", [&] {
         return vexa_i2c_write(dev->bus, dev->address, offset, size, src, options);
     });
 }
 
 HUX_API int vexa_i2c_dev_readb(const i2c_device_record *dev, uint8_t offset, uint32_t options)
 {
-    return on_device__(dev, options, __func__, "readb",
-                       [&] { return vexa_i2c_readb(dev->bus, dev->address, offset, options); });
+    return on_device(dev, options, __func__, "readb",
+                     [&] { return vexa_i2c_readb(dev->bus, dev->address, offset, options); });
 }
 
 HUX_API int vexa_i2c_dev_writeb(const i2c_device_record *dev, uint8_t offset, uint8_t value,
                                 uint32_t options)
 {
-    return on_device__(dev, options, __func__, "writeb", [&] {
+    return on_device(dev, options, __func__, "writeb", [&] {
         return vexa_i2c_writeb(dev->bus, dev->address, offset, value, options);
     });
 }
 
 HUX_API int vexa_i2c_dev_readw(const i2c_device_record *dev, uint8_t offset, uint32_t options)
 {
-    return on_device__(dev, options, __func__, "readw",
-                       [&] { return vexa_i2c_readw(dev->bus, dev->address, offset, options); });
+    return on_device(dev, options, __func__, "readw",
+                     [&] { return vexa_i2c_readw(dev->bus, dev->address, offset, options); });
 }
 
 HUX_API int vexa_i2c_dev_writew(const i2c_device_record *dev, uint8_t offset, uint16_t value,
                                 uint32_t options)
 {
-    return on_device__(dev, options, __func__, "writew", [&] {
+    return on_device(dev, options, __func__, "writew", [&] {
         return vexa_i2c_writew(dev->bus, dev->address, offset, value, options);
     });
 }

@@ -23,7 +23,7 @@ namespace
 // not know: such messages are raised through a plain function pointer.
 using die_f = void (*)(const char *function, const char *file, int line, const char *format, ...);
 
-[[noreturn]] void die_errno__(const char *function, int line, const char *format, int err)
+[[noreturn]] void die_errno(const char *function, int line, const char *format, int err)
 {
     const die_f die = hux_die;
     die(function, HUX_FILE_NAME, line, format, err);
@@ -32,7 +32,7 @@ using die_f = void (*)(const char *function, const char *file, int line, const c
 
 // Process-private pointer to the global lock, set by the first
 // vexa_shlock_global_init.
-constinit shlock_record *global_lock__ = nullptr;
+constinit shlock_record *global_lock = nullptr;
 
 int shared_pthread_mutex_init__(pthread_mutex_t *mutex)
 {
@@ -206,7 +206,7 @@ HUX_API int vexa_shlock_take(shlock_record *lock)
         return 0;
     }
     if (rv != 0)
-        die_errno__(__func__, __LINE__, "mutex_lock failed: %{errno}", rv);
+        die_errno(__func__, __LINE__, "mutex_lock failed: %{errno}", rv);
     return 0;
 }
 
@@ -216,7 +216,7 @@ HUX_API int vexa_shlock_give(shlock_record *lock)
         HUX_DIE("shlock_give(): lock is NULL");
     int rv = pthread_mutex_unlock(&lock->mutex);
     if (rv != 0)
-        die_errno__(__func__, __LINE__, "mutex_unlock() failed: %{errno}", rv);
+        die_errno(__func__, __LINE__, "mutex_unlock() failed: %{errno}", rv);
     return 0;
 }
 
@@ -227,23 +227,23 @@ HUX_API const char *vexa_shlock_name(const shlock_record *lock)
 
 HUX_API void vexa_shlock_global_init(void)
 {
-    if (global_lock__ != nullptr)
+    if (global_lock != nullptr)
         return;
     shlock_record *lock = nullptr;
     if (vexa_shlock_create(SHLOCK_GLOBAL_KEY, &lock, SHLOCK_GLOBAL_NAME) < 0 || lock == nullptr)
         HUX_DIE("Global lock created failed.");
-    global_lock__ = lock;
+    global_lock = lock;
 }
 
 HUX_API int vexa_shlock_global_take(void)
 {
     vexa_shlock_global_init();
-    return vexa_shlock_take(global_lock__);
+    return vexa_shlock_take(global_lock);
 }
 
 HUX_API int vexa_shlock_global_give(void)
 {
-    return vexa_shlock_give(global_lock__);
+    return vexa_shlock_give(global_lock);
 }
 
 } // extern "C"

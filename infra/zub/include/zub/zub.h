@@ -16,7 +16,7 @@
 #include <stdint.h>
 
 #include "hux/api.h"
-#include "hux/config.h"
+#include "hux/config_table.h"
 #include "hux/log.h"
 #include "hux/pvs.h"
 

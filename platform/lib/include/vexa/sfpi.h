@@ -22,11 +22,11 @@ HUX_BEGIN_DECLS
  * core. In C++ the enumeration takes any int, so that a control number the
  * library does not know can be passed and refused. */
 #ifdef __cplusplus
-#define VEXA_PORT_CONTROL_BASE__ : int
+#define VEXA_PORT_CONTROL_BASE : int
 #else
-#define VEXA_PORT_CONTROL_BASE__
+#define VEXA_PORT_CONTROL_BASE
 #endif
-typedef enum port_control VEXA_PORT_CONTROL_BASE__ {
+typedef enum port_control VEXA_PORT_CONTROL_BASE {
     /* set: the value is ignored; the module is put into reset and taken out again */
     PORT_CONTROL_RESET_PULSE = 0,
     /* 1 = module held in reset, 0 = module running */
@@ -42,7 +42,7 @@ typedef enum port_control VEXA_PORT_CONTROL_BASE__ {
     /* 1 = module in low-power mode */
     PORT_CONTROL_LP_MODE = 6
 } port_control;
-#undef VEXA_PORT_CONTROL_BASE__
+#undef VEXA_PORT_CONTROL_BASE
 
 /* Bytes of a module EEPROM page read by vexa_sfpi_eeprom_read and
  * vexa_sfpi_dom_read. */

@@ -7,7 +7,7 @@
 #define VEXA_VEXALIB_H
 
 #include "hux/api.h"
-#include "hux/config.h"
+#include "hux/config_table.h"
 #include "hux/log.h"
 #include "hux/pvs.h"
 

@@ -5,7 +5,7 @@
 #ifndef X86_64_TARN_M73_Q6_CONFIG_H
 #define X86_64_TARN_M73_Q6_CONFIG_H
 
-#include "hux/config.h"
+#include "hux/config_table.h"
 
 #define X86_64_TARN_M73_Q6_CONFIG_INCLUDE_LOGGING 1
 #define X86_64_TARN_M73_Q6_CONFIG_LOG_OPTIONS_DEFAULT HUX_LOG_OPTIONS_DEFAULT

@@ -6,7 +6,7 @@
 // family's one source compiled with each model's board.
 #pragma once
 
-#include "hux/config.h"
+#include "hux/config_table.h"
 #include "hux/log.h"
 #include "vexa/records.h"
 #include "vexa/status.h"

@@ -14,7 +14,7 @@
 
 #define VEXA_MODULE_LOG(logp, tag, flag, ...)                                                      \
     do {                                                                                           \
-        const int vexa_module_log_errno__ = errno;                                                 \
+        const int vexa_module_log_saved_errno = errno;                                             \
         HUX_LOG_COMMON((logp), (flag), tag " " __VA_ARGS__);                                       \
-        errno = vexa_module_log_errno__;                                                           \
+        errno = vexa_module_log_saved_errno;                                                       \
     } while (0)

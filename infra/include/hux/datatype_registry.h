@@ -13,9 +13,11 @@
  *       by the caller) in slot; 0 on success, negative on failure.
  * The registry keeps its own copy of each record, in registration order; the
  * strings and the cookie are not copied and must outlive the registration.
+ * The datatypes the runtime registers itself, and datatypes made from tables
+ * of names, are in hux/builtin_datatypes.h.
  */
-#ifndef HUX_DATATYPE_H
-#define HUX_DATATYPE_H
+#ifndef HUX_DATATYPE_REGISTRY_H
+#define HUX_DATATYPE_REGISTRY_H
 
 #include <stdarg.h>
 

@@ -1,6 +1,6 @@
 // Build settings of the runtime, as the source texts of their values.
 
-#include "hux/hux_config.h"
+#include "hux/runtime_config.h"
 
 extern "C" {
 

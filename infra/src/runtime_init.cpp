@@ -1,8 +1,8 @@
 // Start-up and shut-down of the runtime's own module.
 
-#include "hux/hux_module.h"
+#include "hux/runtime_init.h"
 
-#include "hux/datatypes.h"
+#include "hux/builtin_datatypes.h"
 #include "hux/log_handler.h"
 
 extern "C" {

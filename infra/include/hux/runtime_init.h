@@ -1,9 +1,10 @@
 /*
  * Start-up of the runtime itself, for the program that loads a driver
- * library: the built-in datatypes and the log handlers' stdio lock.
+ * library: the built-in datatypes and the log handlers' stdio lock. The
+ * start-up of the modules linked into a driver library is hux/modules_init.h.
  */
-#ifndef HUX_HUX_MODULE_H
-#define HUX_HUX_MODULE_H
+#ifndef HUX_RUNTIME_INIT_H
+#define HUX_RUNTIME_INIT_H
 
 #include "hux/api.h"
 

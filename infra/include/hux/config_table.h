@@ -1,5 +1,6 @@
 /*
- * Module configuration tables.
+ * Configuration tables of the modules: the macros that declare and define a
+ * module's table of build settings, and its lookup and show functions.
  *
  * Every module carries <module>_config_settings, an array of {name, value}
  * texts of its build settings ended by an entry with a null name, and the two
@@ -13,9 +14,10 @@
  *     HUX_CONFIG_TABLE_END(vexalib)
  * HUX_CONFIG_ENTRY(setting) records the macro's name and the source text it
  * expands to (a string setting keeps its quotes, a symbol stays a symbol).
+ * The runtime's own table, made with these macros, is hux/runtime_config.h.
  */
-#ifndef HUX_CONFIG_H
-#define HUX_CONFIG_H
+#ifndef HUX_CONFIG_TABLE_H
+#define HUX_CONFIG_TABLE_H
 
 #include <string.h>
 
@@ -53,15 +55,15 @@ static inline int hux_config_table_show(const hux_config_setting *table, hux_pvs
     return count;
 }
 
-#define HUX_CONFIG_STRINGIFY__(x) #x
-#define HUX_CONFIG_VALUE_TEXT__(x) HUX_CONFIG_STRINGIFY__(x)
+#define HUX_CONFIG_STRINGIFY(x) #x
+#define HUX_CONFIG_EXPANDED_TEXT(x) HUX_CONFIG_STRINGIFY(x)
 
 #define HUX_CONFIG_DECLARE(module)                                                                 \
     HUX_C_LINKAGE HUX_API const hux_config_setting module##_config_settings[];                     \
     HUX_C_LINKAGE HUX_API const char *module##_config_lookup(const char *name);                    \
     HUX_C_LINKAGE HUX_API int module##_config_show(hux_pvs *pvs)
 
-#define HUX_CONFIG_ENTRY(setting) {#setting, HUX_CONFIG_VALUE_TEXT__(setting)},
+#define HUX_CONFIG_ENTRY(setting) {#setting, HUX_CONFIG_EXPANDED_TEXT(setting)},
 #define HUX_CONFIG_ENTRY_TEXT(name, value) {name, value},
 
 /* clang-format off */

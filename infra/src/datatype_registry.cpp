@@ -1,6 +1,6 @@
 // Datatype registry: a list of record copies in registration order.
 
-#include "hux/datatype.h"
+#include "hux/datatype_registry.h"
 
 #include <cstddef>
 #include <cstring>
@@ -21,44 +21,44 @@ namespace
 {
 
 // Registered at module initialisation, before concurrent use; not locked.
-constinit hux_datatype *first__ = nullptr;
-constinit hux_datatype *last__ = nullptr;
+constinit hux_datatype *first_record = nullptr;
+constinit hux_datatype *last_record = nullptr;
 
-bool empty__(const char *name)
+bool is_empty_name(const char *name)
 {
     return name == nullptr || name[0] == '\0';
 }
 
-bool matches__(const hux_datatype *dt, char conversion, const char *name)
+bool record_matches(const hux_datatype *dt, char conversion, const char *name)
 {
     if (conversion != 0 && conversion != dt->conversion)
         return false;
-    if (empty__(name))
+    if (is_empty_name(name))
         return true;
     // The first characters first: most names differ there already.
     return dt->name != nullptr && dt->name[0] == name[0] && std::strcmp(dt->name, name) == 0;
 }
 
-hux_datatype *lookup__(char conversion, const char *name)
+hux_datatype *find_record(char conversion, const char *name)
 {
-    if (conversion == 0 && empty__(name))
+    if (conversion == 0 && is_empty_name(name))
         return nullptr;
-    for (hux_datatype *dt = first__; dt != nullptr; dt = dt->next)
-        if (matches__(dt, conversion, name))
+    for (hux_datatype *dt = first_record; dt != nullptr; dt = dt->next)
+        if (record_matches(dt, conversion, name))
             return dt;
     return nullptr;
 }
 
-void unlink__(hux_datatype *dt)
+void unlink_record(hux_datatype *dt)
 {
     if (dt->prev != nullptr)
         dt->prev->next = dt->next;
     else
-        first__ = dt->next;
+        first_record = dt->next;
     if (dt->next != nullptr)
         dt->next->prev = dt->prev;
     else
-        last__ = dt->prev;
+        last_record = dt->prev;
     hux_free(dt);
 }
 
@@ -68,7 +68,7 @@ extern "C" {
 
 HUX_API hux_datatype *hux_datatype_find(char conversion, const char *name)
 {
-    return lookup__(conversion, name);
+    return find_record(conversion, name);
 }
 
 HUX_API int hux_datatype_register(char conversion, const char *name, const char *desc,
@@ -82,26 +82,26 @@ HUX_API int hux_datatype_register(char conversion, const char *name, const char 
 
 HUX_API int hux_datatype_register_struct(const hux_datatype *record)
 {
-    if (record == nullptr || (record->conversion == 0 && empty__(record->name)) ||
+    if (record == nullptr || (record->conversion == 0 && is_empty_name(record->name)) ||
         (record->from_string == nullptr && record->to_string == nullptr))
         return -1;
-    if (hux_datatype *old = lookup__(record->conversion, record->name))
-        unlink__(old);
+    if (hux_datatype *old = find_record(record->conversion, record->name))
+        unlink_record(old);
     auto *copy = static_cast<hux_datatype *>(hux_memdup(record, sizeof(*record)));
     copy->next = nullptr;
-    copy->prev = last__;
-    if (last__ != nullptr)
-        last__->next = copy;
+    copy->prev = last_record;
+    if (last_record != nullptr)
+        last_record->next = copy;
     else
-        first__ = copy;
-    last__ = copy;
+        first_record = copy;
+    last_record = copy;
     return 0;
 }
 
 HUX_API int hux_datatype_unregister(char conversion, const char *name)
 {
-    if (hux_datatype *dt = lookup__(conversion, name))
-        unlink__(dt);
+    if (hux_datatype *dt = find_record(conversion, name))
+        unlink_record(dt);
     return 0;
 }
 

@@ -10,14 +10,17 @@
  * as its name ("[Unknown]" for a value without one). A flag-map datatype only
  * prints: "0x%.8x" of the value followed, for a non-zero value, by
  * " [ name,name ]" with every entry sharing a bit with it.
+ *
+ * The registry itself, and the record every datatype is, are in
+ * hux/datatype_registry.h.
  */
-#ifndef HUX_DATATYPES_H
-#define HUX_DATATYPES_H
+#ifndef HUX_BUILTIN_DATATYPES_H
+#define HUX_BUILTIN_DATATYPES_H
 
 #include <stdint.h>
 
 #include "hux/api.h"
-#include "hux/datatype.h"
+#include "hux/datatype_registry.h"
 #include "hux/map.h"
 
 HUX_BEGIN_DECLS

@@ -1,7 +1,7 @@
 // The built-in datatypes: parsers and formatters behind %{name} and the
 // argument parser, registered in a fixed order by hux_datatypes_init.
 
-#include "hux/datatypes.h"
+#include "hux/builtin_datatypes.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -36,7 +36,7 @@ constexpr scan_field port_field{0, 65535};
 constexpr scan_field int32_field{INT32_MIN, INT32_MAX};
 constexpr scan_field hex32_field{INT32_MIN, UINT32_MAX};
 
-uint32_t address_of__(const scan_field *bytes)
+uint32_t address_of(const scan_field *bytes)
 {
     return (static_cast<uint32_t>(bytes[0].value) << 24) |
            (static_cast<uint32_t>(bytes[1].value) << 16) |
@@ -45,7 +45,7 @@ uint32_t address_of__(const scan_field *bytes)
 
 // --- parsers ---------------------------------------------------------------
 
-int string_fs__(hux_datatype_context *, const char *text, va_list *args)
+int string_fs(hux_datatype_context *, const char *text, va_list *args)
 {
     auto **slot = va_arg(*args, const char **);
     if (slot != nullptr) {
@@ -54,13 +54,13 @@ int string_fs__(hux_datatype_context *, const char *text, va_list *args)
     return 0;
 }
 
-int int_fs__(hux_datatype_context *, const char *text, va_list *args)
+int int_fs(hux_datatype_context *, const char *text, va_list *args)
 {
     auto *result = va_arg(*args, int32_t *);
     return hux_datatype_fs_int(text, result);
 }
 
-int rint_fs__(hux_datatype_context *ctx, const char *text, va_list *args)
+int rint_fs(hux_datatype_context *ctx, const char *text, va_list *args)
 {
     auto *result = va_arg(*args, int32_t *);
     const int32_t min = va_arg(*args, int32_t);
@@ -82,7 +82,7 @@ int rint_fs__(hux_datatype_context *ctx, const char *text, va_list *args)
     return 0;
 }
 
-int map_fs__(hux_datatype_context *ctx, const char *text, va_list *args)
+int map_fs(hux_datatype_context *ctx, const char *text, va_list *args)
 {
     auto **slot = va_arg(*args, const hux_datatype_map **);
     const auto *table = va_arg(*args, const hux_datatype_map *);
@@ -103,7 +103,7 @@ int map_fs__(hux_datatype_context *ctx, const char *text, va_list *args)
     return -1;
 }
 
-int choice_fs__(hux_datatype_context *ctx, const char *text, va_list *args)
+int choice_fs(hux_datatype_context *ctx, const char *text, va_list *args)
 {
     auto *result = va_arg(*args, int32_t *);
     const char *desc = va_arg(*args, const char *);
@@ -130,7 +130,7 @@ int choice_fs__(hux_datatype_context *ctx, const char *text, va_list *args)
     return -1;
 }
 
-int bool_fs__(hux_datatype_context *, const char *text, va_list *args)
+int bool_fs(hux_datatype_context *, const char *text, va_list *args)
 {
     auto *result = va_arg(*args, int32_t *);
     static constexpr const char *falses[] = {"0", "false", "False", "FALSE"};
@@ -154,7 +154,7 @@ int bool_fs__(hux_datatype_context *, const char *text, va_list *args)
     return -1;
 }
 
-int ipv4a_fs__(hux_datatype_context *, const char *text, va_list *args)
+int ipv4a_fs(hux_datatype_context *, const char *text, va_list *args)
 {
     auto *result = va_arg(*args, uint32_t *);
     scan_field bytes[4] = {byte_field, byte_field, byte_field, byte_field};
@@ -162,12 +162,12 @@ int ipv4a_fs__(hux_datatype_context *, const char *text, va_list *args)
         return -1;
     }
     if (result != nullptr) {
-        *result = address_of__(bytes);
+        *result = address_of(bytes);
     }
     return 0;
 }
 
-int ipv6a_fs__(hux_datatype_context *, const char *text, va_list *args)
+int ipv6a_fs(hux_datatype_context *, const char *text, va_list *args)
 {
     auto *address = va_arg(*args, uint8_t *);
     uint8_t parsed[16] = {};
@@ -180,7 +180,7 @@ int ipv6a_fs__(hux_datatype_context *, const char *text, va_list *args)
     return 0;
 }
 
-int data_fs__(hux_datatype_context *, const char *text, va_list *args)
+int data_fs(hux_datatype_context *, const char *text, va_list *args)
 {
     auto **slot = va_arg(*args, uint8_t **);
     auto *length = va_arg(*args, int32_t *);
@@ -199,7 +199,7 @@ int data_fs__(hux_datatype_context *, const char *text, va_list *args)
 
 // Bytes into the caller's buffer, whose capacity comes in through length.
 // More bytes than the capacity: refused, nothing written to the buffer.
-int idata_fs__(hux_datatype_context *ctx, const char *text, va_list *args)
+int idata_fs(hux_datatype_context *ctx, const char *text, va_list *args)
 {
     auto *buffer = va_arg(*args, uint8_t *);
     auto *length = va_arg(*args, int32_t *);
@@ -221,7 +221,7 @@ int idata_fs__(hux_datatype_context *ctx, const char *text, va_list *args)
     return 0;
 }
 
-int ip4conn_fs__(hux_datatype_context *, const char *text, va_list *args)
+int ip4conn_fs(hux_datatype_context *, const char *text, va_list *args)
 {
     auto *address = va_arg(*args, char *);
     auto *port = va_arg(*args, int32_t *);
@@ -247,7 +247,7 @@ int ip4conn_fs__(hux_datatype_context *, const char *text, va_list *args)
     return 0;
 }
 
-int hux_log_fs__(hux_datatype_context *, const char *text, va_list *args)
+int hux_log_fs(hux_datatype_context *, const char *text, va_list *args)
 {
     auto **slot = va_arg(*args, hux_log **);
     hux_log *log = hux_log_find(text);
@@ -257,7 +257,7 @@ int hux_log_fs__(hux_datatype_context *, const char *text, va_list *args)
     return log != nullptr ? 0 : -1;
 }
 
-int mac_fs__(hux_datatype_context *, const char *text, va_list *args)
+int mac_fs(hux_datatype_context *, const char *text, va_list *args)
 {
     auto *mac = va_arg(*args, uint8_t *);
     scan_field octets[6] = {byte_field, byte_field, byte_field, byte_field, byte_field, byte_field};
@@ -272,7 +272,7 @@ int mac_fs__(hux_datatype_context *, const char *text, va_list *args)
     return 0;
 }
 
-int vlan_fs__(hux_datatype_context *, const char *text, va_list *args)
+int vlan_fs(hux_datatype_context *, const char *text, va_list *args)
 {
     auto *result = va_arg(*args, int32_t *);
     int32_t value = 0;
@@ -287,13 +287,13 @@ int vlan_fs__(hux_datatype_context *, const char *text, va_list *args)
 
 // --- formatters ------------------------------------------------------------
 
-int bool_ts__(hux_datatype_context *, va_list *args, char **slot)
+int bool_ts(hux_datatype_context *, va_list *args, char **slot)
 {
     *slot = hux_strdup(va_arg(*args, int32_t) != 0 ? "True" : "False");
     return 0;
 }
 
-int ipv4a_ts__(hux_datatype_context *, va_list *args, char **slot)
+int ipv4a_ts(hux_datatype_context *, va_list *args, char **slot)
 {
     const uint32_t a = va_arg(*args, uint32_t);
     *slot = hux_fstrdup("%d.%d.%d.%d", static_cast<int>((a >> 24) & 0xff),
@@ -302,7 +302,7 @@ int ipv4a_ts__(hux_datatype_context *, va_list *args, char **slot)
     return 0;
 }
 
-int ipv6a_ts__(hux_datatype_context *, va_list *args, char **slot)
+int ipv6a_ts(hux_datatype_context *, va_list *args, char **slot)
 {
     const auto *address = va_arg(*args, const uint8_t *);
     char text[64] = {};
@@ -313,7 +313,7 @@ int ipv6a_ts__(hux_datatype_context *, va_list *args, char **slot)
     return 0;
 }
 
-int data_ts__(hux_datatype_context *, va_list *args, char **slot)
+int data_ts(hux_datatype_context *, va_list *args, char **slot)
 {
     const auto *data = va_arg(*args, const uint8_t *);
     const int32_t length = va_arg(*args, int32_t);
@@ -321,7 +321,7 @@ int data_ts__(hux_datatype_context *, va_list *args, char **slot)
     return 0;
 }
 
-int ip4conn_ts__(hux_datatype_context *, va_list *args, char **slot)
+int ip4conn_ts(hux_datatype_context *, va_list *args, char **slot)
 {
     const char *address = va_arg(*args, const char *);
     const int32_t port = va_arg(*args, int32_t);
@@ -336,7 +336,7 @@ int ip4conn_ts__(hux_datatype_context *, va_list *args, char **slot)
     return 0;
 }
 
-int hux_error_ts__(hux_datatype_context *, va_list *args, char **slot)
+int hux_error_ts(hux_datatype_context *, va_list *args, char **slot)
 {
     // Any int is a hux_error value (its underlying type is int); one that
     // names no member prints the enumeration's invalid-value text.
@@ -347,7 +347,7 @@ int hux_error_ts__(hux_datatype_context *, va_list *args, char **slot)
     return 0;
 }
 
-int hux_bitmap_ts__(hux_datatype_context *, va_list *args, char **slot)
+int hux_bitmap_ts(hux_datatype_context *, va_list *args, char **slot)
 {
     const auto *bitmap = va_arg(*args, const hux_bitmap *);
     if (bitmap == nullptr) {
@@ -366,7 +366,7 @@ int hux_bitmap_ts__(hux_datatype_context *, va_list *args, char **slot)
     return 0;
 }
 
-int mac_ts__(hux_datatype_context *, va_list *args, char **slot)
+int mac_ts(hux_datatype_context *, va_list *args, char **slot)
 {
     const auto *mac = va_arg(*args, const uint8_t *);
     if (mac == nullptr) {
@@ -380,7 +380,7 @@ int mac_ts__(hux_datatype_context *, va_list *args, char **slot)
     return 0;
 }
 
-int vlan_ts__(hux_datatype_context *, va_list *args, char **slot)
+int vlan_ts(hux_datatype_context *, va_list *args, char **slot)
 {
     auto *text = static_cast<char *>(hux_zmalloc(6));
     snprintf(text, 6, "%d", static_cast<int>(va_arg(*args, int32_t)));
@@ -388,20 +388,20 @@ int vlan_ts__(hux_datatype_context *, va_list *args, char **slot)
     return 0;
 }
 
-int errno_ts__(hux_datatype_context *, va_list *args, char **slot)
+int errno_ts(hux_datatype_context *, va_list *args, char **slot)
 {
     char buf[256]; // the GNU strerror_r writes here or returns a text of its own
     *slot = hux_strdup(strerror_r(va_arg(*args, int32_t), buf, sizeof buf));
     return 0;
 }
 
-int signal_ts__(hux_datatype_context *, va_list *args, char **slot)
+int signal_ts(hux_datatype_context *, va_list *args, char **slot)
 {
     *slot = hux_fstrdup("%d", static_cast<int>(va_arg(*args, int32_t)));
     return 0;
 }
 
-int bits8_ts__(hux_datatype_context *, va_list *args, char **slot)
+int bits8_ts(hux_datatype_context *, va_list *args, char **slot)
 {
     const auto value = static_cast<uint32_t>(va_arg(*args, int32_t));
     auto *text = static_cast<char *>(hux_zmalloc(9));
@@ -413,9 +413,9 @@ int bits8_ts__(hux_datatype_context *, va_list *args, char **slot)
 }
 
 // Marks the end of the registry while it is emptied.
-constexpr const char *denit_marker__ = "{hux_datatypes_denit}";
+constexpr const char *denit_marker = "{hux_datatypes_denit}";
 
-int denit_marker_ts__(hux_datatype_context *, va_list *, char **)
+int denit_marker_ts(hux_datatype_context *, va_list *, char **)
 {
     return -1;
 }
@@ -431,26 +431,26 @@ struct builtin {
 };
 
 // clang-format off
-constexpr builtin builtins__[] = {
-    {'s', "string",     "string",                  string_fs__,  nullptr},
-    {'i', "int",        "integer",                 int_fs__,     nullptr},
-    {'r', "rint",       nullptr,                   rint_fs__,    nullptr},
-    {'m', "map",        nullptr,                   map_fs__,     nullptr},
-    {'c', "choice",     nullptr,                   choice_fs__,  nullptr},
-    {'b', "bool",       "boolean",                 bool_fs__,    bool_ts__},
-    {0,   "ipv4a",      "IPv4 Address",            ipv4a_fs__,   ipv4a_ts__},
-    {0,   "ipv6a",      "IPv6 Address",            ipv6a_fs__,   ipv6a_ts__},
-    {0,   "data",       "data string",             data_fs__,    data_ts__},
-    {0,   "idata",      "data string",             idata_fs__,   data_ts__},
-    {0,   "ip4conn",    "IPv4 Connection",         ip4conn_fs__, ip4conn_ts__},
-    {0,   "hux_log",    "Log Module",              hux_log_fs__, nullptr},
-    {0,   "hux_error",  "HUX Error",               nullptr,      hux_error_ts__},
-    {0,   "hux_bitmap", "HUX Bitmap",              nullptr,      hux_bitmap_ts__},
-    {0,   "mac",        "MAC address",             mac_fs__,     mac_ts__},
-    {0,   "vlan",       "VLAN Id",                 vlan_fs__,    vlan_ts__},
-    {0,   "errno",      "System error number.",    nullptr,      errno_ts__},
-    {0,   "signal",     "System signal number.",   nullptr,      signal_ts__},
-    {0,   "8bits",      "Bits in an 8 bit value.", nullptr,      bits8_ts__},
+constexpr builtin builtins[] = {
+    {'s', "string",     "string",                  string_fs,  nullptr},
+    {'i', "int",        "integer",                 int_fs,     nullptr},
+    {'r', "rint",       nullptr,                   rint_fs,    nullptr},
+    {'m', "map",        nullptr,                   map_fs,     nullptr},
+    {'c', "choice",     nullptr,                   choice_fs,  nullptr},
+    {'b', "bool",       "boolean",                 bool_fs,    bool_ts},
+    {0,   "ipv4a",      "IPv4 Address",            ipv4a_fs,   ipv4a_ts},
+    {0,   "ipv6a",      "IPv6 Address",            ipv6a_fs,   ipv6a_ts},
+    {0,   "data",       "data string",             data_fs,    data_ts},
+    {0,   "idata",      "data string",             idata_fs,   data_ts},
+    {0,   "ip4conn",    "IPv4 Connection",         ip4conn_fs, ip4conn_ts},
+    {0,   "hux_log",    "Log Module",              hux_log_fs, nullptr},
+    {0,   "hux_error",  "HUX Error",               nullptr,      hux_error_ts},
+    {0,   "hux_bitmap", "HUX Bitmap",              nullptr,      hux_bitmap_ts},
+    {0,   "mac",        "MAC address",             mac_fs,     mac_ts},
+    {0,   "vlan",       "VLAN Id",                 vlan_fs,    vlan_ts},
+    {0,   "errno",      "System error number.",    nullptr,      errno_ts},
+    {0,   "signal",     "System signal number.",   nullptr,      signal_ts},
+    {0,   "8bits",      "Bits in an 8 bit value.", nullptr,      bits8_ts},
 };
 // clang-format on
 
@@ -487,7 +487,7 @@ HUX_API int hux_datatype_fs_int(const char *text, int32_t *result)
 
 HUX_API int hux_datatypes_init(void)
 {
-    for (const builtin &b : builtins__) {
+    for (const builtin &b : builtins) {
         hux_datatype_register(b.conversion, b.name, b.desc, b.from_string, b.to_string, nullptr);
     }
     return 0;
@@ -498,8 +498,8 @@ HUX_API void hux_datatypes_denit(void)
     // The registry has no accessor for its head: register a marker at the
     // end, walk back to the first record and unregister from there on, the
     // marker last.
-    hux_datatype_register(0, denit_marker__, nullptr, nullptr, denit_marker_ts__, nullptr);
-    hux_datatype *dt = hux_datatype_find(0, denit_marker__);
+    hux_datatype_register(0, denit_marker, nullptr, nullptr, denit_marker_ts, nullptr);
+    hux_datatype *dt = hux_datatype_find(0, denit_marker);
     while (dt != nullptr && dt->prev != nullptr) {
         dt = dt->prev;
     }
