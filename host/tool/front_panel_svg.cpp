@@ -725,11 +725,13 @@ std::string header(const PanelReading &r, int width)
         static_cast<int>(std::count_if(r.cages.begin(), r.cages.end(), [](const CageReading &c) {
             return c.state != CageState::empty && c.state != CageState::unknown;
         }));
-    out += text(
-        width - margin, 50,
-        std::to_string(cages) + " cages, " + std::to_string(modules) + " modules" +
-            (r.failures.empty() ? "" : ", " + std::to_string(r.failures.size()) + " reads failed"),
-        {{"font-size", "12"}, {"text-anchor", "end"}, {"fill", grey_text}});
+    std::string counts = std::to_string(cages) + " cages, " + std::to_string(modules) + " modules";
+    if (r.failures.size() == 1)
+        counts += ", 1 read failed";
+    else if (!r.failures.empty())
+        counts += ", " + std::to_string(r.failures.size()) + " reads failed";
+    out += text(width - margin, 50, counts,
+                {{"font-size", "12"}, {"text-anchor", "end"}, {"fill", grey_text}});
     return out;
 }
 

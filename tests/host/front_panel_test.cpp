@@ -472,6 +472,32 @@ TEST(FrontPanelBus, ReadsTheControlsAndWritesNothingButTheSelection)
     }
 }
 
+// The README's picture is the demo chassis as the tool draws it now: every
+// cage, LED and unit of the committed file in the state a fresh drawing of
+// the same chassis gives it.
+TEST(FrontPanelReadme, ThePictureIsTheDemoChassisAsDrawnNow)
+{
+    const std::string doc = checkers + "/../../doc/front-panel-model-a";
+    const Picture fresh = draw(model_a, slurp(doc + ".json"), {"manage"});
+    ASSERT_EQ(fresh.result.status, 1) << "port 51 held in reset: " << fresh.result.err;
+    ASSERT_EQ(fresh.why, "");
+    vexa_test::TempDir dir;
+    const Result committed =
+        run(python + " " + checkers + "/check_svg.py " + doc + ".svg " + dir.file("doc.png"));
+    ASSERT_EQ(committed.status, 0) << committed.out << committed.err;
+    const json old = json::parse(committed.out);
+    for (const char *kind : {"port", "led", "psu", "tray", "fan"}) {
+        SCOPED_TRACE(kind);
+        const auto states = [&](const json &read) {
+            std::map<int, std::string> m;
+            for (const json &e : read[kind])
+                m[number(e, kind)] = e["state"];
+            return m;
+        };
+        EXPECT_EQ(states(old), states(fresh.read));
+    }
+}
+
 TEST(FrontPanelCommandLine, SvgIsAPictureOfTheWholeSwitchOnly)
 {
     for (const char *args : {"--json show --svg", "--metrics show --svg", "show --svg fan"}) {
