@@ -9,10 +9,10 @@
 #include "front_panel.hpp"
 #include "front_panel_layout.hpp"
 
+#include "optics/render.hpp"
 #include "vexa/records.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <map>
@@ -62,18 +62,7 @@ std::string xml(const std::string &text)
 // \xNN, so that no byte the hardware holds can make the document invalid.
 std::string from_hardware(const std::string &text)
 {
-    std::string out;
-    char hex[8];
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c >= 0x20 && c < 0x7F) {
-            out += ch;
-        } else {
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-    }
-    return xml(out);
+    return xml(optics::printable(text));
 }
 
 struct Attr {

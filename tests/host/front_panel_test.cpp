@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -48,11 +49,6 @@ const ModelFacts model_b = {"b",
                             {0, 1, 3, 10, 20, 31},
                             {{2, "green"}, {3, "green"}, {6, "green"}, {7, "green"}, {8, "green"}}};
 
-std::string shell_quote(const std::string &s)
-{
-    return quote(s);
-}
-
 struct Picture {
     Result result;   // of show --svg
     json read;       // what check_svg.py read of it
@@ -73,7 +69,7 @@ Picture draw(const ModelFacts &m, const std::string &scenario,
     std::string command = chassis_sim + " --model " + m.model;
     if (!scenario.empty())
         command += " --scenario " + dir.put("scenario.json", scenario);
-    command += " " + extra + " -- sh -c " + shell_quote(script);
+    command += " " + extra + " -- sh -c " + quote(script);
     Picture p;
     p.result = run(command);
     const std::string svg = dir.put("panel.svg", p.result.out);
@@ -90,12 +86,12 @@ Picture draw(const ModelFacts &m, const std::string &scenario,
 struct Case {
     const char *name;
     const ModelFacts *model;
-    const char *scenario;
-    std::vector<std::string> steps; // after one management pass
-    int status;
-    std::map<int, std::string> cages; // ports not as at power-up
-    std::map<int, std::string> leds;  // LEDs not as after a pass with all units working
-    std::map<int, std::string> psus, trays;
+    const char *scenario = "";
+    std::vector<std::string> steps = {}; // after one management pass
+    int status = 0;
+    std::map<int, std::string> cages = {}; // ports not as at power-up
+    std::map<int, std::string> leds = {};  // LEDs not as after a pass with all units working
+    std::map<int, std::string> psus = {}, trays = {}; // not "ok"
 };
 
 void PrintTo(const Case &c, std::ostream *os)
@@ -103,120 +99,55 @@ void PrintTo(const Case &c, std::ostream *os)
     *os << c.name;
 }
 
+// clang-format off
 const Case cases[] = {
-    {"AHealthy", &model_a, "", {}, 0, {}, {}, {}, {}},
-    {"AEmptyCages",
-     &model_a,
-     R"({"units": {"modules": {"0": "removed", "1": "removed", "2": "removed", "3": "removed",
-        "8": "removed", "17": "removed", "30": "removed", "46": "removed", "47": "removed",
-        "48": "removed", "50": "removed", "53": "removed"}}})",
-     {},
-     0,
-     {{0, "empty"},
-      {1, "empty"},
-      {2, "empty"},
-      {3, "empty"},
-      {8, "empty"},
-      {17, "empty"},
-      {30, "empty"},
-      {46, "empty"},
-      {47, "empty"},
-      {48, "empty"},
-      {50, "empty"},
-      {53, "empty"}},
-     {},
-     {},
-     {}},
+    {.name = "AHealthy", .model = &model_a},
+    {.name = "AEmptyCages", .model = &model_a,
+     .scenario = R"({"units": {"modules": {"0": "removed", "1": "removed", "2": "removed",
+        "3": "removed", "8": "removed", "17": "removed", "30": "removed", "46": "removed",
+        "47": "removed", "48": "removed", "50": "removed", "53": "removed"}}})",
+     .cages = {{0, "empty"}, {1, "empty"}, {2, "empty"}, {3, "empty"}, {8, "empty"},
+               {17, "empty"}, {30, "empty"}, {46, "empty"}, {47, "empty"}, {48, "empty"},
+               {50, "empty"}, {53, "empty"}}},
     // Slave CPLD registers 14-19 (0x0E-0x13) hold RX loss, port p at bit
     // p%8 of register 14 + p/8: ports 1, 5 (empty) and 46.
-    {"ARxLoss",
-     &model_a,
-     R"({"registers": [{"bus": 2, "address": "0x33", "register": 14, "value": "0x22"},
-                       {"bus": 2, "address": "0x33", "register": 19, "value": "0x40"}]})",
-     {},
-     0,
-     {{1, "rx-loss"}, {46, "rx-loss"}},
-     {},
-     {},
-     {}},
+    {.name = "ARxLoss", .model = &model_a,
+     .scenario = R"({"registers": [{"bus": 2, "address": "0x33", "register": 14, "value": "0x22"},
+                                  {"bus": 2, "address": "0x33", "register": 19, "value": "0x40"}]})",
+     .cages = {{1, "rx-loss"}, {46, "rx-loss"}}},
     // An SFP+ port's transmitter through the slave CPLD, a QSFP port's
     // through its module's byte 86.
-    {"ATxDisabled",
-     &model_a,
-     "",
-     {"port 2 control tx-disable 1", "port 50 control tx-disable 1"},
-     0,
-     {{2, "tx-disabled"}, {50, "tx-disabled"}},
-     {},
-     {},
-     {}},
+    {.name = "ATxDisabled", .model = &model_a,
+     .steps = {"port 2 control tx-disable 1", "port 50 control tx-disable 1"},
+     .cages = {{2, "tx-disabled"}, {50, "tx-disabled"}}},
     // A module held in reset does not answer: its EEPROM is a failed read.
-    {"AResetAndLowPower",
-     &model_a,
-     "",
-     {"port 48 control reset 1", "port 53 control lp-mode 1"},
-     1,
-     {{48, "reset"}, {53, "low-power"}},
-     {},
-     {},
-     {}},
-    {"AFailedSupply",
-     &model_a,
-     R"({"units": {"psus": {"2": "failed"}}})",
-     {},
-     0,
-     {},
-     {{3, "yellow-blinking"}},
-     {{1, "ok"}, {2, "failed"}},
-     {}},
-    {"ARemovedTray",
-     &model_a,
-     R"({"units": {"fan_trays": {"1": "removed"}}})",
-     {},
-     0,
-     {},
-     {{7, "yellow"}, {4, "yellow-blinking"}, {2, "yellow-blinking"}},
-     {},
-     {{0, "ok"}, {1, "absent"}, {2, "ok"}}},
-    {"BHealthy", &model_b, "", {}, 0, {}, {}, {}, {}},
-    {"BEmptyCages",
-     &model_b,
-     R"({"units": {"modules": {"0": "removed", "1": "removed", "3": "removed", "10": "removed",
-        "20": "removed", "31": "removed"}}})",
-     {},
-     0,
-     {{0, "empty"}, {1, "empty"}, {3, "empty"}, {10, "empty"}, {20, "empty"}, {31, "empty"}},
-     {},
-     {},
-     {}},
-    {"BResetAndLowPower",
-     &model_b,
-     "",
-     {"port 3 control reset 1", "port 20 control lp-mode 1"},
-     1,
-     {{3, "reset"}, {20, "low-power"}},
-     {},
-     {},
-     {}},
-    {"BFailedSupply",
-     &model_b,
-     R"({"units": {"psus": {"1": "failed"}}})",
-     {},
-     0,
-     {},
-     {{2, "yellow-blinking"}},
-     {{1, "failed"}, {2, "ok"}},
-     {}},
-    {"BRemovedTray",
-     &model_b,
-     R"({"units": {"fan_trays": {"2": "removed"}}})",
-     {},
-     0,
-     {},
-     {{8, "yellow"}, {3, "yellow-blinking"}},
-     {},
-     {{0, "ok"}, {1, "ok"}, {2, "absent"}}},
+    {.name = "AResetAndLowPower", .model = &model_a,
+     .steps = {"port 48 control reset 1", "port 53 control lp-mode 1"}, .status = 1,
+     .cages = {{48, "reset"}, {53, "low-power"}}},
+    {.name = "AFailedSupply", .model = &model_a,
+     .scenario = R"({"units": {"psus": {"2": "failed"}}})",
+     .leds = {{3, "yellow-blinking"}}, .psus = {{2, "failed"}}},
+    {.name = "ARemovedTray", .model = &model_a,
+     .scenario = R"({"units": {"fan_trays": {"1": "removed"}}})",
+     .leds = {{7, "yellow"}, {4, "yellow-blinking"}, {2, "yellow-blinking"}},
+     .trays = {{1, "absent"}}},
+    {.name = "BHealthy", .model = &model_b},
+    {.name = "BEmptyCages", .model = &model_b,
+     .scenario = R"({"units": {"modules": {"0": "removed", "1": "removed", "3": "removed",
+        "10": "removed", "20": "removed", "31": "removed"}}})",
+     .cages = {{0, "empty"}, {1, "empty"}, {3, "empty"}, {10, "empty"}, {20, "empty"},
+               {31, "empty"}}},
+    {.name = "BResetAndLowPower", .model = &model_b,
+     .steps = {"port 3 control reset 1", "port 20 control lp-mode 1"}, .status = 1,
+     .cages = {{3, "reset"}, {20, "low-power"}}},
+    {.name = "BFailedSupply", .model = &model_b,
+     .scenario = R"({"units": {"psus": {"1": "failed"}}})",
+     .leds = {{2, "yellow-blinking"}}, .psus = {{1, "failed"}}},
+    {.name = "BRemovedTray", .model = &model_b,
+     .scenario = R"({"units": {"fan_trays": {"2": "removed"}}})",
+     .leds = {{8, "yellow"}, {3, "yellow-blinking"}}, .trays = {{2, "absent"}}},
 };
+// clang-format on
 
 int number(const json &element, const char *key)
 {
