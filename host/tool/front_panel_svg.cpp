@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
-#include <map>
 
 namespace vexa::tool
 {
@@ -98,8 +97,8 @@ std::string text(int x, int y, const std::string &escaped, std::initializer_list
 std::string title(const std::vector<std::string> &lines)
 {
     std::string joined;
-    for (const std::string &l : lines)
-        joined += (joined.empty() ? "" : "\n") + l;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        joined += (i == 0 ? "" : "\n") + lines[i];
     return "<title>" + joined + "</title>\n";
 }
 
@@ -380,38 +379,61 @@ struct Front {
     int width = 0; // of the faceplate
 };
 
-// The banks of the board, or one run of every port.
-std::vector<host::PortBank> banks_of(const PanelReading &r)
+// The blocks of cages: one per bank of the board, in the banks' order, and
+// one more of the ports no bank holds (every port, for a platform the host
+// has no row for).
+struct Block {
+    host::CageKind kind;
+    int first;
+    std::vector<const CageReading *> cages;
+};
+
+std::vector<Block> blocks_of(const PanelReading &r)
 {
-    if (r.model != nullptr && !r.model->units.banks.empty())
-        return {r.model->units.banks.begin(), r.model->units.banks.end()};
-    return {{0, static_cast<int>(r.cages.size()), host::CageKind::sfp}};
+    std::vector<Block> blocks;
+    std::vector<const CageReading *> rest;
+    for (const CageReading &c : r.cages)
+        rest.push_back(&c);
+    if (r.model != nullptr)
+        for (const host::PortBank &bank : r.model->units.banks) {
+            Block b{bank.kind, bank.first, {}};
+            std::erase_if(rest, [&](const CageReading *c) {
+                const bool in = c->port >= bank.first && c->port < bank.first + bank.count;
+                if (in)
+                    b.cages.push_back(c);
+                return in;
+            });
+            if (!b.cages.empty())
+                blocks.push_back(std::move(b));
+        }
+    if (!rest.empty())
+        blocks.push_back({host::CageKind::sfp, rest.front()->port, rest});
+    return blocks;
 }
 
 Front place_cages(const PanelReading &r, const Layout &layout, int fx, int fy, int led_width)
 {
     Front f;
     int x = fx + 12 + led_width;
-    const std::vector<host::PortBank> banks = banks_of(r);
-    for (std::size_t b = 0; b < banks.size(); ++b) {
-        const host::PortBank &bank = banks[b];
-        const CageShape &shape = panel::shape_of(layout, bank.kind);
+    const std::vector<Block> blocks = blocks_of(r);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const Block &block = blocks[b];
+        const int count = static_cast<int>(block.cages.size());
+        const CageShape &shape = panel::shape_of(layout, block.kind);
         if (b > 0)
-            x += banks[b - 1].kind == bank.kind ? layout.bank_gap : layout.kind_gap;
-        for (const CageReading &c : r.cages) {
-            if (c.port < bank.first || c.port >= bank.first + bank.count)
-                continue;
+            x += blocks[b - 1].kind == block.kind ? layout.bank_gap : layout.kind_gap;
+        for (int n = 0; n < count; ++n) {
+            const CageReading &c = *block.cages[static_cast<std::size_t>(n)];
             // Its place in the block: by its faceplate number where that
-            // stays in the bank, else by its port number.
-            int i = c.label - 1 - bank.first;
-            if (i < 0 || i >= bank.count)
-                i = c.port - bank.first;
+            // stays in the block, else by its order in it.
+            int i = c.label - 1 - block.first;
+            if (i < 0 || i >= count)
+                i = n;
             const int column = i / 2, row = i % 2;
             f.cages.push_back(
                 {&c, &shape, x + column * shape.pitch, fy + 24 + row * (shape.height + 8)});
         }
-        const int columns = (bank.count + 1) / 2;
-        x += (columns - 1) * shape.pitch + shape.width;
+        x += ((count + 1) / 2 - 1) * shape.pitch + shape.width;
     }
     f.width = x - fx + 16;
     return f;
