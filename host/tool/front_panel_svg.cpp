@@ -88,6 +88,18 @@ std::string element(const char *name, std::initializer_list<Attr> list)
     return std::string("<") + name + attrs(list) + "/>\n";
 }
 
+// <rect .../> and <circle .../> by their geometry, with more attributes.
+std::string rect(int x, int y, int w, int h, std::initializer_list<Attr> more)
+{
+    return "<rect" + attrs({attr("x", x), attr("y", y), attr("width", w), attr("height", h)}) +
+           attrs(more) + "/>\n";
+}
+
+std::string circle(int cx, int cy, const std::string &r, std::initializer_list<Attr> more)
+{
+    return "<circle" + attrs({attr("cx", cx), attr("cy", cy), {"r", r}}) + attrs(more) + "/>\n";
+}
+
 std::string text(int x, int y, const std::string &escaped, std::initializer_list<Attr> more = {})
 {
     return "<text" + attrs({attr("x", x), attr("y", y)}) + attrs(more) + ">" + escaped +
@@ -180,12 +192,7 @@ std::string glyph(Glyph g, int cx, int cy)
                                 {"stroke-width", "2.5"},
                                 {"stroke-linecap", "round"}});
     case Glyph::ring:
-        return element("circle", {attr("cx", cx),
-                                  attr("cy", cy),
-                                  {"r", "3.5"},
-                                  {"fill", "none"},
-                                  {"stroke", ink},
-                                  {"stroke-width", "1.8"}});
+        return circle(cx, cy, "3.5", {{"fill", "none"}, {"stroke", ink}, {"stroke-width", "1.8"}});
     case Glyph::triangle:
         return element("path", {{"d", "M" + p(cx, cy - s) + "L" + p(cx + s, cy + s) + "L" +
                                           p(cx - s, cy + s) + "Z"},
@@ -204,18 +211,8 @@ std::string glyph(Glyph g, int cx, int cy)
 // colour, the state's shape at the left.
 std::string cage_body(const Look &l, int x, int y, int w, int h)
 {
-    return element("rect", {attr("x", x - 2),
-                            attr("y", y - 2),
-                            attr("width", w + 4),
-                            attr("height", h + 4),
-                            {"rx", "2"},
-                            {"fill", rim}}) +
-           element("rect", {{"class", "body"},
-                            attr("x", x),
-                            attr("y", y),
-                            attr("width", w),
-                            attr("height", h),
-                            {"fill", l.fill}}) +
+    return rect(x - 2, y - 2, w + 4, h + 4, {{"rx", "2"}, {"fill", rim}}) +
+           rect(x, y, w, h, {{"class", "body"}, {"fill", l.fill}}) +
            glyph(l.glyph, x + 8, y + h / 2);
 }
 
@@ -224,16 +221,13 @@ std::string cage_body(const Look &l, int x, int y, int w, int h)
 std::string unit_body(const Look &l, int x, int y, int w, int h)
 {
     const bool absent = std::string(l.state) == "absent";
-    return element("rect", {{"class", "body"},
-                            attr("x", x),
-                            attr("y", y),
-                            attr("width", w),
-                            attr("height", h),
-                            {"rx", "3"},
-                            {"fill", l.fill},
-                            {"stroke", absent ? rim : hole},
-                            {"stroke-width", "1.5"},
-                            {"stroke-dasharray", absent ? "5,3" : "none"}});
+    return rect(x, y, w, h,
+                {{"class", "body"},
+                 {"rx", "3"},
+                 {"fill", l.fill},
+                 {"stroke", absent ? rim : hole},
+                 {"stroke-width", "1.5"},
+                 {"stroke-dasharray", absent ? "5,3" : "none"}});
 }
 
 // An LED (or its legend swatch): a lit or dark dot; blinking adds a dashed
@@ -242,13 +236,11 @@ std::string led_body(const Look &l, bool blinking, int cx, int cy)
 {
     std::string out;
     if (blinking)
-        out += element("circle", {attr("cx", cx),
-                                  attr("cy", cy),
-                                  {"r", "8.5"},
-                                  {"fill", "none"},
-                                  {"stroke", l.fill},
-                                  {"stroke-width", "1.5"},
-                                  {"stroke-dasharray", "2.5,2"}});
+        out += circle(cx, cy, "8.5",
+                      {{"fill", "none"},
+                       {"stroke", l.fill},
+                       {"stroke-width", "1.5"},
+                       {"stroke-dasharray", "2.5,2"}});
     out += "<circle" + attrs({{"class", "body"},
                               attr("cx", cx),
                               attr("cy", cy),
@@ -485,16 +477,9 @@ std::string ears(int x, int y, int w, int h)
 {
     std::string out;
     for (int ex : {x - ear, x + w}) {
-        out += element("rect", {attr("x", ex),
-                                attr("y", y),
-                                attr("width", ear),
-                                attr("height", h),
-                                {"rx", "3"},
-                                {"fill", "#444C56"}});
+        out += rect(ex, y, ear, h, {{"rx", "3"}, {"fill", "#444C56"}});
         for (int ey : {y + 16, y + h - 16})
-            out +=
-                element("circle",
-                        {attr("cx", ex + ear / 2), attr("cy", ey), {"r", "3.5"}, {"fill", paper}});
+            out += circle(ex + ear / 2, ey, "3.5", {{"fill", paper}});
     }
     return out;
 }
@@ -527,23 +512,17 @@ std::string fan_element(const FanView &f, int cx, int cy, int r)
         "<g" +
         attrs({attr("data-fan", static_cast<int>(OID_NUMBER_GET(f.id))), {"data-state", l.state}}) +
         ">\n" + title({fan_line(f)});
-    out += element("circle", {{"class", "body"},
-                              attr("cx", cx),
-                              attr("cy", cy),
-                              attr("r", r),
-                              {"fill", l.fill},
-                              {"stroke", absent ? rim : hole},
-                              {"stroke-width", "1.5"},
-                              {"stroke-dasharray", absent ? "4,3" : "none"}});
+    out += circle(cx, cy, std::to_string(r),
+                  {{"class", "body"},
+                   {"fill", l.fill},
+                   {"stroke", absent ? rim : hole},
+                   {"stroke-width", "1.5"},
+                   {"stroke-dasharray", absent ? "4,3" : "none"}});
     if (!absent) {
         // Guard ring and hub of the fan.
-        out += element("circle", {attr("cx", cx),
-                                  attr("cy", cy),
-                                  attr("r", r - 5),
-                                  {"fill", "none"},
-                                  {"stroke", hole},
-                                  {"stroke-width", "1"}});
-        out += element("circle", {attr("cx", cx), attr("cy", cy), {"r", "4"}, {"fill", hole}});
+        out += circle(cx, cy, std::to_string(r - 5),
+                      {{"fill", "none"}, {"stroke", hole}, {"stroke-width", "1"}});
+        out += circle(cx, cy, "4", {{"fill", hole}});
     }
     return out + "</g>\n";
 }
@@ -584,12 +563,8 @@ constexpr int psu_width = 184, psu_gap = 16, tray_width = 132, tray_gap = 12, un
 std::string rear(const PanelReading &r, int x, int y, int w)
 {
     const Snapshot &s = r.snapshot;
-    std::string out = ears(x, y, w, rear_height) + element("rect", {attr("x", x),
-                                                                    attr("y", y),
-                                                                    attr("width", w),
-                                                                    attr("height", rear_height),
-                                                                    {"rx", "4"},
-                                                                    {"fill", plate}});
+    std::string out =
+        ears(x, y, w, rear_height) + rect(x, y, w, rear_height, {{"rx", "4"}, {"fill", plate}});
     const int uy = y + 30;
     int ux = x + 16;
     for (const PsuView &p : s.psus) {
@@ -789,12 +764,7 @@ std::string panel_svg(const PanelReading &r)
     out += text(fx, fy - 8, "Front",
                 {{"font-size", "12"}, {"font-weight", "bold"}, {"fill", grey_text}});
     out += ears(fx, fy, plate_width, plate_height);
-    out += element("rect", {attr("x", fx),
-                            attr("y", fy),
-                            attr("width", plate_width),
-                            attr("height", plate_height),
-                            {"rx", "4"},
-                            {"fill", plate}});
+    out += rect(fx, fy, plate_width, plate_height, {{"rx", "4"}, {"fill", plate}});
     for (const LedSpot &s : leds)
         out += led_element(*s.led, fx + s.x, fy + s.y, s.label);
     for (const CagePlace &p : front.cages) {
