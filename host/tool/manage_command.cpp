@@ -17,6 +17,10 @@ namespace vexa::tool
 namespace
 {
 
+// --svg-file not given: a value no command line can hold (an argument ends
+// at its first NUL), so that an empty file name is told from no option.
+constexpr std::string_view no_picture{"\0", 1};
+
 constexpr Option manage_options[] = {
     {.name = "--interval",
      .help = "seconds between passes (default 10)",
@@ -32,7 +36,8 @@ constexpr Option manage_options[] = {
      .kind = Option::Kind::flag},
     {.name = "--svg-file",
      .help = "after every pass, replace FILE with the switch's picture (as show --svg draws it)",
-     .type_name = "FILE"},
+     .type_name = "FILE",
+     .fallback = no_picture},
 };
 
 struct ManageOptions {
@@ -136,7 +141,11 @@ Runner prepare_manage(const Arguments &a)
         throw cli::UsageError("--interval '" + interval + "': 0 to 86400 seconds");
     o.count = parse_number(a.value("--count"), 0, 1000000000, "--count");
     o.explain = a.flag("--explain");
-    o.svg_file = a.value("--svg-file");
+    if (const std::string &file = a.value("--svg-file"); file != no_picture) {
+        if (file.empty())
+            throw cli::UsageError("--svg-file: an empty file name");
+        o.svg_file = file;
+    }
     return [o](const Context &c) { return manage(c, o); };
 }
 

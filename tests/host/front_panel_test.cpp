@@ -429,14 +429,16 @@ TEST(FrontPanelReadme, ThePictureIsTheDemoChassisAsDrawnNow)
     }
 }
 
-TEST(FrontPanelCommandLine, SvgIsAPictureOfTheWholeSwitchOnly)
+TEST(FrontPanelCommandLine, SvgIsAPictureOfTheWholeSwitchToANamedFile)
 {
-    for (const char *args : {"--json show --svg", "--metrics show --svg", "show --svg fan"}) {
+    for (const char *args :
+         {"--json show --svg", "--metrics show --svg", "show --svg fan", "manage --svg-file ''"}) {
         SCOPED_TRACE(args);
         const Result r = run_tool("a", args);
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("--svg"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("pass 1"), std::string::npos) << "no pass runs";
     }
 }
 
