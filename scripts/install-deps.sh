@@ -12,6 +12,7 @@ packages=(
   umockdev libumockdev-dev libglib2.0-dev
   nlohmann-json3-dev libcli11-dev
   python3 python3-jsonschema python3-prometheus-client
+  librsvg2-bin python3-pil fonts-dejavu-core
   binutils iproute2 util-linux
   valgrind
   debhelper dpkg-dev fakeroot lintian git man-db systemd

@@ -7,6 +7,7 @@
 // directory relative to the program) and then on the dynamic linker's path.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -47,15 +48,41 @@ struct BoardSources {
     std::span<const char *const> files;
 };
 
+// What the board's tables say about the units a person sees on the switch:
+// the optical cages by port bank (the banks' order is the faceplate's, each
+// bank a block of cages) and the fan trays with the LED that shows each.
+enum class CageKind { sfp, qsfp };
+
+// Ports first..first+count-1, numbered as the per-port functions take them.
+struct PortBank {
+    int first;
+    int count;
+    CageKind kind;
+};
+
+// A fan tray, numbered from 0 as the board numbers them: its chassis fans and
+// the status LED whose rule reads them (0: none).
+struct TrayRow {
+    std::array<int, 2> fans;
+    int led;
+};
+
+struct BoardUnits {
+    std::span<const PortBank> banks;
+    std::span<const TrayRow> trays;
+};
+
 // A switch model: the name --model takes, its platform name, its driver
-// library's file name and the raw state a dump records. The rows are made
-// at build time from the list of models (platform/CMakeLists.txt) and each
-// model's own board tables (model_row.hpp), one translation unit per model.
+// library's file name, the raw state a dump records and the units the
+// front-panel picture draws. The rows are made at build time from the list
+// of models (platform/CMakeLists.txt) and each model's own board tables
+// (model_row.hpp), one translation unit per model.
 struct ModelRow {
     const char *name;
     const char *platform;
     const char *library;
     BoardSources board;
+    BoardUnits units;
 };
 
 // Every model, in the order of the list of models.

@@ -13,7 +13,9 @@
 
 #include "board/cpld.hpp"
 #include "board/fan.hpp"
+#include "board/manage.hpp"
 #include "board/module.hpp"
+#include "board/ports.hpp"
 #include "board/psu.hpp"
 #include "board/system.hpp"
 #include "board/thermal.hpp"
@@ -197,9 +199,42 @@ constexpr std::array<const char *, file_count> files = [] {
     return f;
 }();
 
+// The port banks, in the board's order, with the kind of their cages.
+constexpr std::array<PortBank, board::port_banks.size()> banks = [] {
+    std::array<PortBank, board::port_banks.size()> b{};
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const board_types::port_bank &bank = board::port_banks[i];
+        b[i] = {bank.first, bank.count,
+                bank.kind == board_types::module_kind::sfp ? CageKind::sfp : CageKind::qsfp};
+    }
+    return b;
+}();
+
+// The status LED whose fan-tray rule reads exactly these fans, or 0.
+constexpr int tray_led(const std::array<int, 2> &fans)
+{
+    for (const board_types::status_led_row &row : board::status_leds) {
+        if (row.rule != board_types::led_rule::fan_tray || row.inputs.size() != fans.size())
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < fans.size(); ++i)
+            same = same && row.inputs[i] == fans[i];
+        if (same)
+            return row.led;
+    }
+    return 0;
+}
+
+constexpr std::array<TrayRow, board::fan_trays.size()> trays = [] {
+    std::array<TrayRow, board::fan_trays.size()> t{};
+    for (std::size_t i = 0; i < t.size(); ++i)
+        t[i] = {board::fan_trays[i].fans, tray_led(board::fan_trays[i].fans)};
+    return t;
+}();
+
 constexpr ModelRow row(const char *name, const char *platform, const char *library)
 {
-    return {name, platform, library, {i2c, files}};
+    return {name, platform, library, {i2c, files}, {banks, trays}};
 }
 
 } // namespace board_row

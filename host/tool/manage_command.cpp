@@ -1,8 +1,10 @@
-// manage [--interval S] [--count N] [--explain]: passes one after another,
-// each reported as it ends (text), or all together at the end (JSON,
-// metrics). An interrupt or termination request ends the run after the
-// pass under way.
+// manage [--interval S] [--count N] [--explain] [--svg-file FILE]: passes one
+// after another, each reported as it ends (text), or all together at the end
+// (JSON, metrics), with the switch's picture written after each pass when
+// asked. An interrupt or termination request ends the run after the pass
+// under way.
 #include "commands.hpp"
+#include "front_panel.hpp"
 #include "manage.hpp"
 #include "views.hpp"
 
@@ -14,6 +16,10 @@ namespace vexa::tool
 
 namespace
 {
+
+// --svg-file not given: a value no command line can hold (an argument ends
+// at its first NUL), so that an empty file name is told from no option.
+constexpr std::string_view no_picture{"\0", 1};
 
 constexpr Option manage_options[] = {
     {.name = "--interval",
@@ -28,12 +34,17 @@ constexpr Option manage_options[] = {
      .help = "tell for each pass the hottest sensor, the level chosen and why, and each LED "
              "decision with the units that decided it",
      .kind = Option::Kind::flag},
+    {.name = "--svg-file",
+     .help = "after every pass, replace FILE with the switch's picture (as show --svg draws it)",
+     .type_name = "FILE",
+     .fallback = no_picture},
 };
 
 struct ManageOptions {
     double interval = 10;
     long count = 1; // 0: until interrupted
     bool explain = false;
+    std::string svg_file; // empty: no picture
 };
 
 volatile std::sig_atomic_t stop_requested = 0;
@@ -95,6 +106,12 @@ int manage(const Context &c, const ManageOptions &options)
             report_error("pass " + std::to_string(e.number) +
                          ": a management pass reported a failure (fans " +
                          status_name(e.fans_result) + ", LEDs " + status_name(e.leds_result) + ")");
+        if (!options.svg_file.empty())
+            if (const std::string failed = write_panel_file(c.platform, options.svg_file);
+                !failed.empty()) {
+                report_error("pass " + std::to_string(e.number) + ": the picture: " + failed);
+                ++failures;
+            }
     }
     if (c.format == Format::json) {
         nlohmann::json doc = document("manage");
@@ -124,6 +141,11 @@ Runner prepare_manage(const Arguments &a)
         throw cli::UsageError("--interval '" + interval + "': 0 to 86400 seconds");
     o.count = parse_number(a.value("--count"), 0, 1000000000, "--count");
     o.explain = a.flag("--explain");
+    if (const std::string &file = a.value("--svg-file"); file != no_picture) {
+        if (file.empty())
+            throw cli::UsageError("--svg-file: an empty file name");
+        o.svg_file = file;
+    }
     return [o](const Context &c) { return manage(c, o); };
 }
 

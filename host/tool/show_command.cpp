@@ -1,5 +1,7 @@
-// show [KIND]: what the platform reads, as text, JSON or metrics.
+// show [KIND] [--svg]: what the platform reads, as text, JSON or metrics, or
+// the switch drawn as a picture.
 #include "commands.hpp"
+#include "front_panel.hpp"
 #include "views.hpp"
 
 #include <algorithm>
@@ -14,7 +16,23 @@ constexpr std::string_view kinds[] = {"thermal", "fan", "psu", "led", "ports", "
 
 constexpr Option show_options[] = {
     {.name = "kind", .help = "only these kinds", .kind = Option::Kind::list, .choices = kinds},
+    {.name = "--svg",
+     .help = "draw the switch as an SVG picture: the front panel's cages and LEDs, the rear's "
+             "supplies and fan trays, a legend",
+     .kind = Option::Kind::flag},
 };
+
+// The picture, with the failed reads named as show names them.
+int show_svg(const Context &c)
+{
+    if (c.format != Format::text)
+        throw cli::UsageError("show --svg writes a picture: it takes neither --json nor --metrics");
+    const PanelReading r = read_panel(c.platform);
+    emit(panel_svg(r));
+    for (const std::string &what : r.failures)
+        report_error(what);
+    return r.failures.empty() ? cli::exit_ok : cli::exit_failure;
+}
 
 int show(const Context &c, const std::vector<Section> &sections)
 {
@@ -40,6 +58,11 @@ int show(const Context &c, const std::vector<Section> &sections)
 // once, in the order asked.
 Runner prepare_show(const Arguments &a)
 {
+    if (a.flag("--svg")) {
+        if (!a.values("kind").empty())
+            throw cli::UsageError("show --svg draws the whole switch: it takes no kinds");
+        return show_svg;
+    }
     std::vector<Section> sections;
     if (a.values("kind").empty())
         sections = {Section::eeprom, Section::cpld, Section::thermal, Section::fan,

@@ -140,8 +140,10 @@ PortsView read_ports(const Platform &p)
         if (pv.present) {
             std::vector<uint8_t> page(VEXA_SFPI_PAGE_SIZE, 0);
             pv.eeprom_status = eeprom_read(port, page.data());
-            if (pv.eeprom_status == ST_OK)
+            if (pv.eeprom_status == ST_OK) {
                 pv.identity = decode_identity(page);
+                pv.memory = page;
+            }
         }
         view.ports.push_back(pv);
     }

@@ -81,6 +81,7 @@ struct PortView {
     std::optional<bool> rx_los;
     int eeprom_status = 0; // of reading the module's memory (present ports)
     std::optional<ModuleIdentity> identity;
+    std::vector<uint8_t> memory; // the 256 bytes of device 0x50, when they were read
 };
 
 struct PortsView {
