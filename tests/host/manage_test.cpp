@@ -22,9 +22,10 @@ bool has(const std::string &text, const std::string &part)
 std::vector<std::string> duty_writes(const std::string &log, int bus, int address)
 {
     std::vector<std::string> writes;
-    const std::string head = "\"bus\":" + std::to_string(bus) +
-                             ",\"address\":" + std::to_string(address) +
-                             ",\"kind\":\"word-data-write\",\"register\":59,\"data\":\"";
+    char address_text[16];
+    std::snprintf(address_text, sizeof address_text, "\"0x%02x\"", address);
+    const std::string head = "\"bus\":" + std::to_string(bus) + ",\"address\":" + address_text +
+                             ",\"kind\":\"word-data-write\",\"register\":\"0x3b\",\"data\":\"";
     for (const std::string &line : lines_of(log))
         if (auto at = line.find(head); at != std::string::npos)
             writes.push_back(line.substr(at + head.size(), 5));

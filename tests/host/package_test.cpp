@@ -338,14 +338,14 @@ TEST_F(Package, InstalledServiceProgramRunsAManagementPass)
         << r.out;
     std::vector<std::string> duty;
     for (const std::string &line : lines_of(slurp(log)))
-        if (has(line, "\"kind\":\"word-data-write\",\"register\":59,"))
+        if (has(line, "\"kind\":\"word-data-write\",\"register\":\"0x3b\","))
             duty.push_back(
                 line.substr(line.find("\"bus\""), line.find(",\"length\"") - line.find("\"bus\"")));
     EXPECT_EQ(
         duty,
         (std::vector<std::string>{
-            R"("bus":6,"address":89,"kind":"word-data-write","register":59,"data":"3c 00")",
-            R"("bus":6,"address":88,"kind":"word-data-write","register":59,"data":"3c 00")"}));
+            R"("bus":6,"address":"0x59","kind":"word-data-write","register":"0x3b","data":"3c 00")",
+            R"("bus":6,"address":"0x58","kind":"word-data-write","register":"0x3b","data":"3c 00")"}));
 }
 
 TEST_F(Package, InstalledAgentLoadsTheInstalledPlugin)

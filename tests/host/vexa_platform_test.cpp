@@ -191,8 +191,9 @@ TEST(VexaPlatformShow, HardwareTextsCannotSteerTheTerminal)
 std::vector<std::string> writes_in(const std::string &log)
 {
     std::vector<std::string> writes;
-    const std::regex write("\"bus\":([0-9]+),\"address\":([0-9]+),\"kind\":\"[a-z-]*write\","
-                           "\"register\":([0-9]+),\"data\":\"([0-9a-f ]*)\"");
+    const std::regex write(
+        "\"bus\":([0-9]+),\"address\":\"(0x[0-9a-f]+)\",\"kind\":\"[a-z-]*write\","
+        "\"register\":\"(0x[0-9a-f]+)\",\"data\":\"([0-9a-f ]*)\"");
     for (const std::string &line : lines_of(log)) {
         std::smatch m;
         if (std::regex_search(line, m, write))
@@ -205,24 +206,26 @@ TEST(VexaPlatformSet, WhatReachesTheBus)
 {
     const struct {
         std::string args, out;
-        std::vector<std::string> writes; // bus, address, register, data (decimal but data)
+        std::vector<std::string> writes; // bus, address, register, data
     } cases[] = {
         // Register 0x07 reads 0x63: the locator's field (0x18) becomes 0x10, 0x73 written.
-        {"led set 5 SOLID_BLUE", "LED 5 (Locator): set to blue (SOLID_BLUE)\n", {"2 50 7 73"}},
-        {"led set 2 yellow-blinking", "LED 2 (Health): set to yellow-blinking\n", {"2 50 7 67"}},
+        {"led set 5 SOLID_BLUE", "LED 5 (Locator): set to blue (SOLID_BLUE)\n", {"2 0x32 0x07 73"}},
+        {"led set 2 yellow-blinking",
+         "LED 2 (Health): set to yellow-blinking\n",
+         {"2 0x32 0x07 67"}},
         // Supply fans take a duty: 17999 RPM is 90 % (0x5a), 0 RPM 40 % (0x28),
         // 100 % of 18000 RPM is 100 % (0x64); words with PEC to 0x59 and 0x58.
-        {"fan set 7 17999", "fan 7 (PSU-1 Fan): speed set to 17999 RPM\n", {"6 89 59 5a 00"}},
-        {"fan set 8 0%", "fan 8 (PSU-2 Fan): speed set to 0 RPM\n", {"6 88 59 28 00"}},
-        {"fan set 7 100%", "fan 7 (PSU-1 Fan): speed set to 18000 RPM\n", {"6 89 59 64 00"}},
+        {"fan set 7 17999", "fan 7 (PSU-1 Fan): speed set to 17999 RPM\n", {"6 0x59 0x3b 5a 00"}},
+        {"fan set 8 0%", "fan 8 (PSU-2 Fan): speed set to 0 RPM\n", {"6 0x58 0x3b 28 00"}},
+        {"fan set 7 100%", "fan 7 (PSU-1 Fan): speed set to 18000 RPM\n", {"6 0x59 0x3b 64 00"}},
         // Lane 2 of QSFP port 50 disabled (0x0201): bit 1 of byte 86 of the
         // module's memory, after selecting the module (bit 2 of master 0x0a).
         {"port 50 control tx-disable-lane 513",
          "port 50: tx-disable-lane set to 513\n",
-         {"2 50 10 3f", "2 50 17 00", "2 50 10 fb", "2 50 10 3f", "2 50 17 00", "2 50 10 fb",
-          "5 80 86 02"}},
+         {"2 0x32 0x0a 3f", "2 0x32 0x11 00", "2 0x32 0x0a fb", "2 0x32 0x0a 3f", "2 0x32 0x11 00",
+          "2 0x32 0x0a fb", "5 0x50 0x56 02"}},
         // Low-power mode of port 48: bit 0 of master register 0x0b.
-        {"port 48 control lp-mode on", "port 48: lp-mode set to 1\n", {"2 50 11 01"}},
+        {"port 48 control lp-mode on", "port 48: lp-mode set to 1\n", {"2 0x32 0x0b 01"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args);
@@ -252,7 +255,7 @@ TEST(VexaPlatformSet, ModelBAndPortsOfBothModels)
     const Result led =
         run(on_chassis("b", "led set 2 BLINKING_YELLOW", "", "--transactions " + log));
     ASSERT_EQ(led.status, 0) << led.err;
-    EXPECT_EQ(writes_in(slurp(log)), std::vector<std::string>{"10 50 7 27"});
+    EXPECT_EQ(writes_in(slurp(log)), std::vector<std::string>{"10 0x32 0x07 27"});
     // Port 3's module EEPROM on model B: bus 12, slave register 0 selects it.
     const Result eeprom = run_tool("b", "port 3 eeprom");
     ASSERT_EQ(eeprom.status, 0) << eeprom.err;
@@ -298,14 +301,15 @@ TEST(VexaPlatformInit, RunsTheStartUpOfEveryInterface)
     const std::vector<std::string> writes = writes_in(slurp(log));
     ASSERT_EQ(writes.size(), 12u);
     EXPECT_EQ(std::vector<std::string>(writes.begin(), writes.begin() + 8),
-              (std::vector<std::string>{"10 50 16 ff", "10 50 17 ff", "10 51 6 ff", "10 51 7 ff",
-                                        "10 50 12 00", "10 50 13 00", "10 51 2 00", "10 51 3 00"}));
+              (std::vector<std::string>{"10 0x32 0x10 ff", "10 0x32 0x11 ff", "10 0x33 0x06 ff",
+                                        "10 0x33 0x07 ff", "10 0x32 0x0c 00", "10 0x32 0x0d 00",
+                                        "10 0x33 0x02 00", "10 0x33 0x03 00"}));
     // show runs no start-up: it writes nothing but the module selection.
     const std::string show_log = dir.file("show.jsonl");
     ASSERT_EQ(run(on_chassis("b", "show", "", "--transactions " + show_log)).status, 0);
     for (const std::string &w : writes_in(slurp(show_log)))
-        EXPECT_TRUE(w.rfind("10 50 10 ", 0) == 0 || w.rfind("10 50 11 ", 0) == 0 ||
-                    w.rfind("10 51 0 ", 0) == 0 || w.rfind("10 51 1 ", 0) == 0)
+        EXPECT_TRUE(w.rfind("10 0x32 0x0a ", 0) == 0 || w.rfind("10 0x32 0x0b ", 0) == 0 ||
+                    w.rfind("10 0x33 0x00 ", 0) == 0 || w.rfind("10 0x33 0x01 ", 0) == 0)
             << w;
 }
 
