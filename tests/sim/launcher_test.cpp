@@ -581,7 +581,7 @@ TEST(LauncherRelay, StoreIsAnsweredWhenItsWriterClosesIt)
 TEST(LauncherScenario, BadScenariosEndWithStatusTwo)
 {
     TempFile removed(R"({"remove_devices":[{"bus":2,"address":"0x32"}],
-                         "units":{"fan_trays":{"1":"removed"}}})");
+                         "units":{"trays":{"2":"removed"}}})");
     TempFile deep("{\"devices\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
     TempFile empty;
     TempFile toaster(R"({"devices":[{"bus":2,"address":"0x59","type":"toaster"}]})");
@@ -593,7 +593,8 @@ TEST(LauncherScenario, BadScenariosEndWithStatusTwo)
         const char *message;
     };
     const Case cases[] = {
-        {removed.path(), "units.fan_trays.1: fan tray 1 needs the device at bus 2, address 0x32"},
+        {removed.path(),
+         "units.trays.2: Fan Tray 2 (tray 1) needs the device at bus 2, address 0x32"},
         {deep.path(), "nest deeper than 64 levels"},
         {"/tmp", "Is a directory"},
         {"/dev/zero", "larger than 16 MiB"},
