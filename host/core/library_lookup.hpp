@@ -50,15 +50,33 @@ struct BoardSources {
     std::span<const char *const> files;
 };
 
+// The fan of a power supply and the PMBus device that drives it (its
+// FAN_COMMAND_1 word holds the duty the driver chose for a speed).
+struct PsuFanSource {
+    int fan;
+    int bus;
+    uint8_t address;
+};
+
+// A fan tray's front-panel LED and the fans it shows (LED management sets
+// it from them).
+struct TrayLed {
+    int led;
+    std::span<const int> fans;
+};
+
 // A switch model: the name --model takes, its platform name, its driver
-// library's file name and the raw state a dump records. The rows are made
-// at build time from the list of models (platform/CMakeLists.txt) and each
-// model's own board tables (model_row.hpp), one translation unit per model.
+// library's file name, the raw state a dump records, the supplies' fans and
+// the tray LEDs. The rows are made at build time from the list of models
+// (platform/CMakeLists.txt) and each model's own board tables
+// (model_row.hpp), one translation unit per model.
 struct ModelRow {
     const char *name;
     const char *platform;
     const char *library;
     BoardSources board;
+    std::span<const PsuFanSource> psu_fans;
+    std::span<const TrayLed> tray_leds;
 };
 
 // Every model, in the order of the list of models.

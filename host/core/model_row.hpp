@@ -13,6 +13,7 @@
 
 #include "board/cpld.hpp"
 #include "board/fan.hpp"
+#include "board/manage.hpp"
 #include "board/module.hpp"
 #include "board/psu.hpp"
 #include "board/system.hpp"
@@ -197,9 +198,52 @@ constexpr std::array<const char *, file_count> files = [] {
     return f;
 }();
 
+// The supplies' fans and their PMBus devices.
+constexpr std::array<PsuFanSource, board::psu_fans.size()> psu_fan_sources = [] {
+    std::array<PsuFanSource, board::psu_fans.size()> f{};
+    for (std::size_t i = 0; i < f.size(); ++i)
+        f[i] = {board::psu_fans[i].fan, board::psu_fans[i].bus, board::psu_fans[i].pmbus_address};
+    return f;
+}();
+
+// The LEDs that LED management sets from one tray's fans, with the fans.
+constexpr std::size_t tray_led_count = [] {
+    std::size_t n = 0;
+    for (const board_types::status_led_row &row : board::status_leds)
+        n += row.rule == board_types::led_rule::fan_tray;
+    return n;
+}();
+constexpr std::size_t tray_led_fans = [] {
+    std::size_t n = 0;
+    for (const board_types::status_led_row &row : board::status_leds)
+        if (row.rule == board_types::led_rule::fan_tray)
+            n += row.inputs.size();
+    return n;
+}();
+constexpr std::array<int, tray_led_fans> tray_fan_numbers = [] {
+    std::array<int, tray_led_fans> fans{};
+    std::size_t at = 0;
+    for (const board_types::status_led_row &row : board::status_leds)
+        if (row.rule == board_types::led_rule::fan_tray)
+            for (int fan : row.inputs)
+                fans[at++] = fan;
+    return fans;
+}();
+constexpr std::array<TrayLed, tray_led_count> tray_leds = [] {
+    std::array<TrayLed, tray_led_count> leds{};
+    std::size_t at = 0, fan = 0;
+    for (const board_types::status_led_row &row : board::status_leds)
+        if (row.rule == board_types::led_rule::fan_tray) {
+            leds[at++] = {row.led,
+                          std::span<const int>(tray_fan_numbers).subspan(fan, row.inputs.size())};
+            fan += row.inputs.size();
+        }
+    return leds;
+}();
+
 constexpr ModelRow row(const char *name, const char *platform, const char *library)
 {
-    return {name, platform, library, {i2c, files}};
+    return {name, platform, library, {i2c, files}, psu_fan_sources, tray_leds};
 }
 
 } // namespace board_row

@@ -98,8 +98,8 @@ std::vector<oid> psu_fans(const std::vector<PsuView> &psus)
     return fans;
 }
 
-// The target attribute of a chassis fan, through the library's table of the
-// chassis fans' sysfs names (rows 1 to the highest chassis fan, row 0 empty).
+} // namespace
+
 std::optional<int> chassis_fan_target(const Platform &p, oid id, uint32_t highest)
 {
     const auto *devices =
@@ -120,6 +120,9 @@ std::optional<int> chassis_fan_target(const Platform &p, oid id, uint32_t highes
         return std::nullopt;
     return static_cast<int>(v);
 }
+
+namespace
+{
 
 PortsView read_ports(const Platform &p)
 {

@@ -125,6 +125,11 @@ std::vector<EnumEntry> led_states(const Platform &platform, oid led);
 // LED register table maps__), or nullopt.
 std::optional<uint32_t> led_state_mode(const Platform &platform, oid led, int field_value);
 
+// The target attribute of a chassis fan, through the library's table of the
+// chassis fans' sysfs names (rows 1 to `highest`, the highest chassis fan;
+// row 0 empty); nullopt when it cannot be read.
+std::optional<int> chassis_fan_target(const Platform &platform, oid fan, uint32_t highest);
+
 // The object's status as a word: "ok", "absent", "failed", or "error" when
 // the library could not read it.
 std::string unit_state(int status, uint32_t record_status);
