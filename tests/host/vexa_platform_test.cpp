@@ -401,6 +401,16 @@ TEST_F(LibraryChoice, TheMachineConfigurationTheEnvironmentNames)
     EXPECT_EQ(r.err, "vexa-platform: no driver library: no --model or --library given, and "
                      "VEXA_MACHINE_CONF=" +
                          dir.file("missing.conf") + ": No such file or directory\n");
+    // What cannot be a machine configuration is refused as --machine-conf's is.
+    for (const std::string &bad : {dir.path(), std::string("/dev/zero")}) {
+        r = run(bare + "VEXA_MACHINE_CONF=" + bad + " timeout 20 " + program + " show");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "vexa-platform: no driver library: no --model or --library given, and "
+                         "VEXA_MACHINE_CONF=" +
+                             bad + ": " +
+                             (bad == dir.path() ? "is a directory" : "is not a regular file") +
+                             "\n");
+    }
     // The chassis's own, whatever the user's environment says.
     r = run("VEXA_MACHINE_CONF=" + b + " " + chassis_sim + " --model a -- " + program +
             " --json show psu");
