@@ -376,7 +376,7 @@ TEST_F(Package, InstalledEepromProgramsPassOnTheirEeproms)
                       " --transactions " + log + " -- /usr/bin/" + c.program);
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_TRUE(r.out.ends_with("Read : ZEP test\nResult: PASS\n")) << r.out;
-        EXPECT_TRUE(has(slurp(log), std::string(R"("bus":2,"address":80,"kind":"write",)") +
+        EXPECT_TRUE(has(slurp(log), std::string(R"("bus":2,"address":"0x50","kind":"write",)") +
                                         R"("register":null,"data":")" + c.write + "\""))
             << slurp(log);
     }

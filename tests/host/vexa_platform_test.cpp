@@ -483,14 +483,12 @@ TEST(VexaPlatformUsage, MistakesAreStatusTwoAndTouchNothing)
         {"a", "fan set 7 18001rpm",
          "speed '18001rpm': fan 7 (PSU-1 Fan) runs up to 18000 RPM (the library's maximum)"},
         {"a", "fan set 1 4294967297rpm",
-         "speed '4294967297rpm': fan 1 (Fan Tray 1, Left Fan) runs "
-         "up to 19000 RPM"},
+         "speed '4294967297rpm': fan 1 (Fan Tray 1, Left Fan) runs up to 19000 RPM"},
         {"a", "fan set 1 101%", "speed '101%': 0% to 100%"},
         {"a", "fan set 1 99999999999999999999%", "speed '99999999999999999999%': 0% to 100%"},
         // Without its unit, or not a whole number with one.
         {"a", "fan set 1 5000",
-         "speed '5000' has no unit: 5000% (of the fan's maximum speed) or "
-         "5000rpm"},
+         "speed '5000' has no unit: 5000% (of the fan's maximum speed) or 5000rpm"},
         {"a", "fan set 1 -1", "speed '-1': a whole number with its unit, such as 50% or 9000rpm"},
         {"a", "fan set 1 -1rpm", "speed '-1rpm': '-1' is not a whole number"},
         {"a", "fan set 1 2.5%", "speed '2.5%': '2.5' is not a whole number (0% to 100%)"},
@@ -500,8 +498,8 @@ TEST(VexaPlatformUsage, MistakesAreStatusTwoAndTouchNothing)
         // At or below the failure speed (1000 RPM) without --force.
         {"a", "fan set 2 0rpm", "speed '0rpm': fan 2 (Fan Tray 1, Right Fan) counts as failed"},
         {"b", "fan set 6 5%",
-         "speed '5%' is 950 RPM (5% of 19000 RPM): fan 6 (Fan Tray 3, Right "
-         "Fan) counts as failed at or below 1000 RPM"},
+         "speed '5%' is 950 RPM (5% of 19000 RPM): fan 6 (Fan Tray 3, Right Fan) counts as "
+         "failed at or below 1000 RPM"},
         {"b", "led set 9 off", "LED 9: this platform's LEDs are 1-8"},
         {"a", "led set 1 yellow",
          "LED 1 (Master) has no mode 'yellow'; its states: SOLID_GREEN, OFF; its modes: off, "
