@@ -111,10 +111,12 @@ int finish(const Context &c, json doc, int status, const std::string &done,
     return cli::exit_ok;
 }
 
-// A speed as the command line gives it: a whole number and its unit.
+// A number of more digits than this is beyond every fan's maximum.
 constexpr long too_fast = 1000000000;
 // The most a fan is set to when the library names no maximum.
 constexpr long no_maximum = 1000000;
+
+// A speed as the command line gives it: a whole number and its unit.
 struct Speed {
     std::string text;
     long value = 0;
