@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cctype>
+#include <cstdlib>
+#include <utility>
 
 #ifndef VEXA_RELATIVE_LIBDIR
 #define VEXA_RELATIVE_LIBDIR "../lib"
@@ -17,10 +19,18 @@ namespace vexa::host
 namespace
 {
 
+std::string lower(std::string text)
+{
+    for (char &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// By name, in any case ("A" is model a).
 const ModelRow *model_named(const std::string &name)
 {
     for (const ModelRow *row : models())
-        if (name == row->name)
+        if (lower(name) == row->name)
             return row;
     return nullptr;
 }
@@ -133,6 +143,74 @@ std::vector<std::string> known_models()
     return names;
 }
 
+namespace
+{
+
+// The machine configuration to read, and how it was chosen.
+std::pair<std::string, std::string> machine_conf_of(const LibraryRequest &request)
+{
+    if (!request.machine_conf.empty())
+        return {request.machine_conf, request.machine_conf};
+    if (const char *named = std::getenv(machine_conf_variable); named != nullptr && *named != '\0')
+        return {named, std::string(machine_conf_variable) + "=" + named};
+    return {default_machine_conf, default_machine_conf};
+}
+
+// The first model whose library is found beside the program, then the
+// others; each model's library on the dynamic linker's path when none is.
+LibraryLookup any_library(const std::string &why)
+{
+    LibraryLookup lookup;
+    std::vector<LibraryChoice> found, elsewhere;
+    for (const ModelRow *row : models()) {
+        std::string tried;
+        const std::string path = locate(row->library, tried);
+        LibraryChoice c{path,
+                        "none named (" + why + "): the library of model " + row->name +
+                            ", whose decoder every model's library has alike",
+                        path == row->library ? tried : ""};
+        (path == row->library ? elsewhere : found).push_back(c);
+    }
+    found.insert(found.end(), elsewhere.begin(), elsewhere.end());
+    if (found.empty()) {
+        lookup.error = why;
+        return lookup;
+    }
+    lookup.choice = found.front();
+    lookup.alternatives.assign(found.begin() + 1, found.end());
+    return lookup;
+}
+
+LibraryLookup from_machine_conf(const LibraryRequest &request)
+{
+    LibraryLookup lookup;
+    std::string tried;
+    const auto [file, named] = machine_conf_of(request);
+    std::vector<uint8_t> bytes;
+    const std::string refusal =
+        io::read_bounded_file(file, machine_conf_limit, io::file_kind::regular, bytes);
+    const std::string none = "no --model or --library given, and ";
+    if (!refusal.empty()) {
+        lookup.error = none + named + ": " + refusal;
+        return lookup;
+    }
+    const std::string platform = onie_platform(std::string(bytes.begin(), bytes.end()));
+    if (platform.empty()) {
+        lookup.error = none + named + " has no onie_platform line";
+        return lookup;
+    }
+    const std::string library = library_file(platform);
+    if (library.empty()) {
+        lookup.error = "onie_platform '" + platform + "' in " + named + " is not a platform name";
+        return lookup;
+    }
+    const std::string path = locate(library, tried);
+    lookup.choice = LibraryChoice{path, "onie_platform=" + platform + " in " + named, tried};
+    return lookup;
+}
+
+} // namespace
+
 LibraryLookup choose_library(const LibraryRequest &request)
 {
     LibraryLookup lookup;
@@ -151,28 +229,9 @@ LibraryLookup choose_library(const LibraryRequest &request)
         lookup.choice = LibraryChoice{request.library, "--library " + request.library, ""};
         return lookup;
     }
-    std::vector<uint8_t> bytes;
-    const std::string refusal = io::read_bounded_file(request.machine_conf, machine_conf_limit,
-                                                      io::file_kind::regular, bytes);
-    const std::string none = "no --model or --library given, and ";
-    if (!refusal.empty()) {
-        lookup.error = none + request.machine_conf + ": " + refusal;
-        return lookup;
-    }
-    const std::string platform = onie_platform(std::string(bytes.begin(), bytes.end()));
-    if (platform.empty()) {
-        lookup.error = none + request.machine_conf + " has no onie_platform line";
-        return lookup;
-    }
-    const std::string file = library_file(platform);
-    if (file.empty()) {
-        lookup.error = "onie_platform '" + platform + "' in " + request.machine_conf +
-                       " is not a platform name";
-        return lookup;
-    }
-    const std::string path = locate(file, tried);
-    lookup.choice =
-        LibraryChoice{path, "onie_platform=" + platform + " in " + request.machine_conf, tried};
+    lookup = from_machine_conf(request);
+    if (!lookup.choice && request.any_library)
+        return any_library(lookup.error);
     return lookup;
 }
 

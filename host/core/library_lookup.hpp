@@ -1,10 +1,13 @@
 // Which platform driver library to load: the one a switch model names
 // (--model), the one given by path (--library), or the one of the platform
-// that ONIE recorded in /etc/machine.conf (its onie_platform line), in that
-// order. A platform "x86-64-tarn-m71-q5-r0" (or ONIE's spelling
-// "x86_64-tarn_m71_q5-r0") is served by libvexa-x86-64-tarn-m71-q5.so,
-// looked for beside the program (../lib, then the installed library
-// directory relative to the program) and then on the dynamic linker's path.
+// that ONIE recorded in its machine configuration (the onie_platform line of
+// the file --machine-conf names, else of the file the environment variable
+// VEXA_MACHINE_CONF names, else of /etc/machine.conf), in that order. A
+// virtual chassis names its own machine configuration in that variable, so
+// that a program finds the platform there as on a switch. A platform "x86-64-tarn-m71-q5-r0" (or
+// ONIE's spelling "x86_64-tarn_m71_q5-r0") is served by libvexa-x86-64-tarn-m71-q5.so, looked for
+// beside the program (../lib, then the installed library directory relative to the program) and
+// then on the dynamic linker's path.
 #pragma once
 
 #include <array>
@@ -48,6 +51,14 @@ struct BoardSources {
     std::span<const char *const> files;
 };
 
+// The fan of a power supply and the PMBus device that drives it (its
+// FAN_COMMAND_1 word holds the duty the driver chose for a speed).
+struct PsuFanSource {
+    int fan;
+    int bus;
+    uint8_t address;
+};
+
 // What the board's tables say about the units a person sees on the switch:
 // the optical cages by port bank (the banks' order is the faceplate's, each
 // bank a block of cages) and the fan trays with the LED that shows each.
@@ -73,8 +84,9 @@ struct BoardUnits {
 };
 
 // A switch model: the name --model takes, its platform name, its driver
-// library's file name, the raw state a dump records and the units the
-// front-panel picture draws. The rows are made at build time from the list
+// library's file name, the raw state a dump records, the units a person sees
+// (the front-panel picture's cages, the trays with their LEDs) and the
+// supplies' fans. The rows are made at build time from the list
 // of models (platform/CMakeLists.txt) and each model's own board tables
 // (model_row.hpp), one translation unit per model.
 struct ModelRow {
@@ -83,6 +95,7 @@ struct ModelRow {
     const char *library;
     BoardSources board;
     BoardUnits units;
+    std::span<const PsuFanSource> psu_fans;
 };
 
 // Every model, in the order of the list of models.
@@ -93,10 +106,19 @@ const ModelRow *model_of_platform(const std::string &platform);
 
 // ---- the library to load
 
+// The environment variable that names a machine configuration to read
+// when --machine-conf names none.
+inline constexpr const char *machine_conf_variable = "VEXA_MACHINE_CONF";
+inline constexpr const char *default_machine_conf = "/etc/machine.conf";
+
 struct LibraryRequest {
-    std::string model;        // "a", "b" or empty
+    std::string model;        // "a", "b" (in any case) or empty
     std::string library;      // a path, or empty
-    std::string machine_conf; // where ONIE's machine.conf is read
+    std::string machine_conf; // where ONIE's machine.conf is read; empty: the variable's
+                              // file, else /etc/machine.conf
+    // When nothing names a library: take the first model's library that is
+    // found (for what every library does alike, such as decoding a file).
+    bool any_library = false;
 };
 
 struct LibraryChoice {
@@ -106,9 +128,11 @@ struct LibraryChoice {
 };
 
 // The library to load, or (in error) why none can be named, with what was
-// tried.
+// tried. With any_library, the libraries of the other models, to load in
+// this order when the choice cannot be loaded.
 struct LibraryLookup {
     std::optional<LibraryChoice> choice;
+    std::vector<LibraryChoice> alternatives;
     std::string error;
 };
 LibraryLookup choose_library(const LibraryRequest &request);

@@ -232,9 +232,17 @@ constexpr std::array<TrayRow, board::fan_trays.size()> trays = [] {
     return t;
 }();
 
+// The supplies' fans and their PMBus devices.
+constexpr std::array<PsuFanSource, board::psu_fans.size()> psu_fan_sources = [] {
+    std::array<PsuFanSource, board::psu_fans.size()> f{};
+    for (std::size_t i = 0; i < f.size(); ++i)
+        f[i] = {board::psu_fans[i].fan, board::psu_fans[i].bus, board::psu_fans[i].pmbus_address};
+    return f;
+}();
+
 constexpr ModelRow row(const char *name, const char *platform, const char *library)
 {
-    return {name, platform, library, {i2c, files}, {banks, trays}};
+    return {name, platform, library, {i2c, files}, {banks, trays}, psu_fan_sources};
 }
 
 } // namespace board_row

@@ -41,17 +41,20 @@ std::string metrics_commands()
 
 void add_globals(CLI::App &app, CommandLine &line)
 {
+    // The model in any case, as the library's own names are taken ("A" is a).
     auto *model =
-        app.add_option("--model", line.model, "load the driver library of this switch model")
-            ->check(CLI::IsMember(host::known_models()));
+        app.add_option("-m,--model", line.model, "load the driver library of this switch model")
+            ->transform(CLI::IsMember(host::known_models(), CLI::ignore_case));
     app.add_option("--library", line.library, "load this driver library")
         ->type_name("PATH")
         ->excludes(model);
     app.add_option("--machine-conf", line.machine_conf,
                    "ONIE's machine configuration, whose onie_platform line names the platform "
-                   "when neither --model nor --library is given (default /etc/machine.conf)")
+                   "when neither --model nor --library is given (default: the file "
+                   "VEXA_MACHINE_CONF names, which a virtual chassis sets, else "
+                   "/etc/machine.conf)")
         ->type_name("FILE");
-    auto *json = app.add_flag("--json", line.json, "write a JSON document (schema_version 1)");
+    auto *json = app.add_flag("-j,--json", line.json, "write a JSON document (schema_version 1)");
     app.add_flag("--metrics", line.metrics,
                  "write Prometheus metrics (" + metrics_commands() +
                      "), for node_exporter's textfile collector")
@@ -62,7 +65,9 @@ void add_globals(CLI::App &app, CommandLine &line)
 
 void add_argument(CLI::App &command, const Option &spec, Arguments::Slot &slot)
 {
-    const std::string name(spec.name), help(spec.help);
+    const std::string name = (spec.short_name.empty() ? "" : std::string(spec.short_name) + ",") +
+                             std::string(spec.name);
+    const std::string help(spec.help);
     CLI::Option *option = nullptr;
     switch (spec.kind) {
     case Option::Kind::value:
@@ -141,7 +146,12 @@ int parse_command_line(int argc, char **argv, const char *version, CommandLine &
     const Chosen &c = chosen.at(sub);
     if (c.command->prepare == nullptr)
         throw std::logic_error(std::string(c.command->path) + " ran without a subcommand");
-    const auto usage = [](const std::string &what) {
+    line.command = std::string(c.command->path);
+    line.uses_hardware = c.command->uses_hardware;
+    // A document for a reader of standard output, the line for a person.
+    const auto usage = [&line](const std::string &what) {
+        if (line.json)
+            emit(error_document(line.command, cli::exit_usage, what));
         return cli::usage_error("vexa-platform", what);
     };
     if (line.metrics && !c.command->takes_metrics)

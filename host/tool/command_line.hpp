@@ -11,10 +11,14 @@ namespace vexa::tool
 {
 
 struct CommandLine {
-    // Which library: --model, --library, or the platform --machine-conf names.
-    std::string model, library, machine_conf = "/etc/machine.conf";
+    // Which library: --model, --library, or the platform of ONIE's machine
+    // configuration (--machine-conf, else VEXA_MACHINE_CONF's, else
+    // /etc/machine.conf).
+    std::string model, library, machine_conf;
     bool json = false, metrics = false;
     std::string colour = "auto"; // auto, always, never
+    std::string command;         // its path ("fan set"), once known
+    bool uses_hardware = true;   // the command's (commands.hpp)
     Runner run;                  // the command
 };
 

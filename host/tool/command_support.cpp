@@ -38,8 +38,17 @@ bool Arguments::flag(std::string_view name) const
     return find(name, Option::Kind::flag).flag;
 }
 
+namespace
+{
+
+bool emitted = false;
+std::string errors;
+
+} // namespace
+
 void emit(const std::string &text)
 {
+    emitted = true;
     std::fflush(stdout);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
@@ -49,6 +58,25 @@ void report_error(const std::string &what)
 {
     std::fflush(stdout);
     std::fprintf(stderr, "vexa-platform: %s\n", what.c_str());
+    errors += (errors.empty() ? "" : "; ") + what;
+}
+
+bool document_emitted()
+{
+    return emitted;
+}
+
+std::string reported_errors()
+{
+    return errors;
+}
+
+std::string error_document(const std::string &command, int status, const std::string &what)
+{
+    nlohmann::json doc = document(command);
+    doc["status"] = status;
+    doc["error"] = what;
+    return json_text(doc);
 }
 
 long parse_number(const std::string &text, long lo, long hi, const std::string &what)

@@ -45,7 +45,8 @@ struct Option {
     std::string_view name;
     std::string_view help;
     Kind kind = Kind::value;
-    std::string_view type_name = {}; // the value's name in the help ("N"); empty: TEXT
+    std::string_view short_name = {}; // "-n" beside "--count", for the options used most
+    std::string_view type_name = {};  // the value's name in the help ("N"); empty: TEXT
     bool required = false;
     // The number of values of a list, when it is bounded.
     int min_values = -1, max_values = -1;
@@ -94,6 +95,10 @@ struct Command {
     Runner (*prepare)(const Arguments &) = nullptr;
     bool takes_metrics = false; // writes Prometheus metrics with --metrics
     bool is_default = false;    // what runs, without arguments, when no command is given
+    // Whether it reaches the switch's hardware. One that does not (it reads
+    // only a file it is given) is served by any driver library when none is
+    // named, and runs where no switch answers.
+    bool uses_hardware = true;
 };
 
 // prepare of a command without arguments of its own.
@@ -111,6 +116,13 @@ std::span<const Command *const> commands();
 // error as "vexa-platform: <what>".
 void emit(const std::string &text);
 void report_error(const std::string &what);
+// With --json: when the command ends with an error before it wrote its
+// document, the document of the error (error_document) is written instead,
+// so that a reader of standard output always gets one document.
+bool document_emitted();
+std::string reported_errors(); // what report_error said, joined by "; "
+// {"schema_version": 1, "command": command, "status": status, "error": what}.
+std::string error_document(const std::string &command, int status, const std::string &what);
 
 // A whole number from the command line within [lo, hi]; cli::UsageError
 // naming `what` otherwise.

@@ -6,6 +6,7 @@
 
 #include "core_functions.hpp"
 #include "driver.hpp"
+#include "hardware_check.hpp"
 #include "library_lookup.hpp"
 
 #include <unistd.h>
@@ -13,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <new>
+#include <vector>
 
 #ifndef VEXA_VERSION
 #define VEXA_VERSION "0"
@@ -38,27 +41,40 @@ tool::Context context(const tool::Platform &platform, const tool::CommandLine &l
                                                    (no_colour == nullptr || *no_colour == '\0'))}};
 }
 
-int run(int argc, char **argv)
+// The library of the command line, loaded; the failure reported when none is.
+std::unique_ptr<host::Driver> load_library(const tool::CommandLine &line)
 {
-    tool::CommandLine line;
-    if (const int status = tool::parse_command_line(argc, argv, VEXA_VERSION, line); status >= 0)
-        return status;
-
-    const host::LibraryLookup lookup =
-        host::choose_library({line.model, line.library, line.machine_conf});
+    const host::LibraryLookup lookup = host::choose_library({.model = line.model,
+                                                             .library = line.library,
+                                                             .machine_conf = line.machine_conf,
+                                                             .any_library = !line.uses_hardware});
     if (!lookup.choice) {
-        std::fprintf(stderr, "vexa-platform: no driver library: %s\n", lookup.error.c_str());
-        return exit_failure;
+        tool::report_error("no driver library: " + lookup.error);
+        return nullptr;
     }
-    host::Driver driver(lookup.choice->path);
-    if (!driver.loaded()) {
-        std::fprintf(
-            stderr, "vexa-platform: cannot load %s (%s%s): %s\n", lookup.choice->path.c_str(),
-            lookup.choice->how.c_str(),
-            lookup.choice->tried.empty() ? "" : ("; looked for " + lookup.choice->tried).c_str(),
-            driver.error().c_str());
-        return exit_failure;
+    std::vector<host::LibraryChoice> choices{*lookup.choice};
+    choices.insert(choices.end(), lookup.alternatives.begin(), lookup.alternatives.end());
+    std::string failures;
+    for (const host::LibraryChoice &choice : choices) {
+        auto driver = std::make_unique<host::Driver>(choice.path);
+        if (driver->loaded())
+            return driver;
+        failures += (failures.empty() ? "" : "; ") +
+                    ("cannot load " + choice.path + " (" + choice.how +
+                     (choice.tried.empty() ? std::string() : "; looked for " + choice.tried) +
+                     "): " + driver->error());
     }
+    tool::report_error(failures);
+    return nullptr;
+}
+
+// Loads the library and runs the command; the exit status.
+int run_command(const tool::CommandLine &line)
+{
+    const std::unique_ptr<host::Driver> loaded = load_library(line);
+    if (!loaded)
+        return exit_failure;
+    host::Driver &driver = *loaded;
     host::set_active_driver(&driver);
     // As the core does once after loading: the runtime's own start-up
     // (built-in datatypes such as %{mac}, the log handlers' lock), then the
@@ -71,9 +87,20 @@ int run(int argc, char **argv)
     int status = exit_failure;
     try {
         const tool::Platform platform(driver);
-        status = line.run(context(platform, line));
+        // Where no switch answers, that is said once, before the library
+        // is asked for anything (which would report each read failed).
+        const std::string missing =
+            line.uses_hardware ? tool::missing_hardware(platform) : std::string();
+        if (!missing.empty()) {
+            tool::report_error(missing);
+            status = exit_failure;
+        } else {
+            status = line.run(context(platform, line));
+        }
     } catch (const cli::UsageError &e) {
         std::fflush(stdout);
+        if (line.json && !tool::document_emitted())
+            tool::emit(tool::error_document(line.command, cli::exit_usage, e.what()));
         status = cli::usage_error("vexa-platform", e.what());
     } catch (const tool::PlatformError &e) {
         std::fflush(stdout);
@@ -86,6 +113,18 @@ int run(int argc, char **argv)
     if (auto runtime_denit = driver.function<void (*)()>("__hux_module_denit__"))
         runtime_denit();
     host::set_active_driver(nullptr);
+    return status;
+}
+
+int run(int argc, char **argv)
+{
+    tool::CommandLine line;
+    if (const int status = tool::parse_command_line(argc, argv, VEXA_VERSION, line); status >= 0)
+        return status;
+    const int status = run_command(line);
+    // A reader of standard output gets a document whatever happened.
+    if (line.json && status != 0 && !tool::document_emitted())
+        tool::emit(tool::error_document(line.command, status, tool::reported_errors()));
     return status;
 }
 

@@ -82,6 +82,8 @@ Manager::Manager(const Platform &platform) : platform_(platform)
         led_info_record led{};
         platform_.led(id, led);
         led_names_[id] = description_of(led.hdr);
+        if (std::vector<int> fans = tray_led_fans(platform_, id); !fans.empty())
+            led_fans_[id] = {fans, fans_text(platform_, fans)};
     }
     host::set_core_observer([this](const host::CoreCall &call) {
         if (calls_ == nullptr)
@@ -112,6 +114,18 @@ std::string Manager::led_name(oid led) const
     const auto it = led_names_.find(led);
     const std::string name = it != led_names_.end() ? it->second : "";
     return (name.empty() ? "LED" : name) + " (LED " + std::to_string(OID_NUMBER_GET(led)) + ")";
+}
+
+std::string Manager::led_fans(oid led) const
+{
+    const auto it = led_fans_.find(led);
+    return it != led_fans_.end() ? it->second.second : "";
+}
+
+std::vector<int> Manager::led_fan_numbers(oid led) const
+{
+    const auto it = led_fans_.find(led);
+    return it != led_fans_.end() ? it->second.first : std::vector<int>{};
 }
 
 PassExplanation Manager::run_pass(LogCapture &log)

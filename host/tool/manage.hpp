@@ -83,6 +83,10 @@ class Manager
     PassExplanation run_pass(LogCapture &log);
 
     std::string led_name(oid led) const;
+    // A fan tray's LED: the fans it shows ("fans 3 and 4 (Fan Tray 2)"), else
+    // empty; and their numbers.
+    std::string led_fans(oid led) const;
+    std::vector<int> led_fan_numbers(oid led) const;
 
   private:
     PassExplanation explain(const PassRecord &pass);
@@ -94,6 +98,7 @@ class Manager
     std::optional<int> level_ = 0;
     std::string level_kind_ = "start";
     std::map<oid, std::string> led_names_;
+    std::map<oid, std::pair<std::vector<int>, std::string>> led_fans_;
 };
 
 // Views of the explained passes.

@@ -146,9 +146,14 @@ std::string pass_explanation(const Manager &m, const PassExplanation &e, const S
     width = 0;
     for (const LedDecision &d : e.leds)
         width = std::max(width, m.led_name(d.led).size() + 1);
-    for (const LedDecision &d : e.leds)
+    for (const LedDecision &d : e.leds) {
+        // A tray's LED says whose fans it shows: its own number is the
+        // tray's from 0, the fans' descriptions count the trays from 1.
+        const std::string fans = m.led_fans(d.led);
         out += "    " + pad(printable(m.led_name(d.led)) + ":", width + 1) + " " +
-               pad(mode_text(d), 16) + " " + deciders_text(d) + "\n";
+               pad(mode_text(d), 16) + " " + deciders_text(d) +
+               (fans.empty() ? "" : "; the LED of " + fans) + "\n";
+    }
     if (!e.messages.empty()) {
         out += "  Library messages\n";
         for (const LogMessage &msg : e.messages)
@@ -186,15 +191,18 @@ json pass_json(const Manager &m, const PassExplanation &e)
                 deciding.push_back(oid_text(u.id));
         }
         const std::string name = m.led_name(d.led);
-        leds.push_back(json{{"oid", oid_text(d.led)},
-                            {"number", OID_NUMBER_GET(d.led)},
-                            {"description", name.substr(0, name.find(" (LED"))},
-                            {"mode", led_mode_name(static_cast<uint32_t>(d.mode))},
-                            {"mode_value", d.mode},
-                            {"status", status_name(d.result)},
-                            {"units", units},
-                            {"deciding", deciding},
-                            {"aggregate", d.aggregate}});
+        leds.push_back(
+            json{{"oid", oid_text(d.led)},
+                 {"number", OID_NUMBER_GET(d.led)},
+                 {"description", name.substr(0, name.find(" (LED"))},
+                 {"mode", led_mode_name(static_cast<uint32_t>(d.mode))},
+                 {"mode_value", d.mode},
+                 {"status", status_name(d.result)},
+                 {"units", units},
+                 {"deciding", deciding},
+                 {"aggregate", d.aggregate},
+                 {"fans", m.led_fan_numbers(d.led).empty() ? json(nullptr)
+                                                           : json(m.led_fan_numbers(d.led))}});
     }
     json messages = json::array();
     for (const LogMessage &msg : e.messages)

@@ -72,6 +72,7 @@ extern const Command onie_decode_command{
     .help = "decode an image file with the library's decoder (CRC-32 checked) and show it",
     .options = onie_decode_options,
     .prepare = prepare_onie_decode,
+    .uses_hardware = false,
 };
 
 } // namespace vexa::tool

@@ -1,5 +1,6 @@
 #include "output.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -50,16 +51,17 @@ std::string escape_label(const std::string &value)
     return out;
 }
 
+// The shortest text that reads back as the value: 36.512 and 2147483.647
+// whole, 43 without a fraction.
 std::string number_text(double value)
 {
     if (std::isnan(value))
         return "NaN";
-    char buf[32];
-    if (value == std::floor(value) && std::fabs(value) < 1e15)
-        std::snprintf(buf, sizeof buf, "%.0f", value);
-    else
-        std::snprintf(buf, sizeof buf, "%.6g", value);
-    return buf;
+    if (std::isinf(value))
+        return value > 0 ? "+Inf" : "-Inf";
+    char buf[64];
+    const auto [end, error] = std::to_chars(buf, buf + sizeof buf, value);
+    return error == std::errc() ? std::string(buf, end) : "NaN";
 }
 
 } // namespace

@@ -1,10 +1,14 @@
-// fan set N RPM|PCT% and led set N MODE: the request checked against what
-// the library says of the object (its fan numbers and configured maximum
-// speeds, its LEDs, their modes and their own state enumerations), then set
-// through the library's interface.
+// fan set N PCT%|RPMrpm and led set N MODE: the request checked against
+// what the library says of the object (its fan numbers, the configured
+// maximum and failure speeds, its LEDs, their modes and their own state
+// enumerations), then set through the library's interface, and what it
+// applied read back: a chassis fan's target, the duty a supply's fan took.
 #include "commands.hpp"
+#include "hardware_lock.hpp"
+#include "library_lookup.hpp"
 #include "views.hpp"
 
+#include "vexa/i2c.h"
 #include "vexa/status.h"
 
 #include <algorithm>
@@ -21,7 +25,16 @@ namespace
 
 constexpr Option fan_set_options[] = {
     {.name = "fan", .help = "fan number", .type_name = "N", .required = true},
-    {.name = "speed", .help = "speed: RPM or PCT%", .type_name = "RPM|PCT%", .required = true},
+    {.name = "speed",
+     .help = "speed with its unit: PCT% of the fan's maximum speed, or RPMrpm (the unit in any "
+             "case)",
+     .type_name = "PCT%|RPMrpm",
+     .required = true},
+    {.name = "--force",
+     .help = "set a speed at or below the fan's failure speed as well, at which the fan reads "
+             "as failed (a chassis fan stops or nearly)",
+     .kind = Option::Kind::flag,
+     .short_name = "-f"},
 };
 
 constexpr Option led_set_options[] = {
@@ -98,49 +111,162 @@ int finish(const Context &c, json doc, int status, const std::string &done,
     return cli::exit_ok;
 }
 
-int fan_set(const Context &c, const std::string &fan_text, const std::string &speed)
+// A number of more digits than this is beyond every fan's maximum.
+constexpr long too_fast = 1000000000;
+// The most a fan is set to when the library names no maximum.
+constexpr long no_maximum = 1000000;
+
+// A speed as the command line gives it: a whole number and its unit.
+struct Speed {
+    std::string text;
+    long value = 0;
+    bool percent = false;
+};
+
+Speed parse_speed(const std::string &text)
+{
+    Speed s{text};
+    std::string number = text;
+    const std::string unit_of = lower(text);
+    if (unit_of.ends_with("%")) {
+        s.percent = true;
+        number.resize(number.size() - 1);
+    } else if (unit_of.ends_with("rpm")) {
+        number.resize(number.size() - 3);
+    } else if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) {
+        throw cli::UsageError("speed '" + text + "' has no unit: " + text +
+                              "% (of the fan's maximum speed) or " + text + "rpm");
+    } else {
+        throw cli::UsageError("speed '" + text +
+                              "': a whole number with its unit, such as 50% or 9000rpm");
+    }
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        throw cli::UsageError("speed '" + text + "': " +
+                              (number.empty() ? std::string("no number before the unit")
+                                              : "'" + number + "' is not a whole number") +
+                              (s.percent ? " (0% to 100%)" : ""));
+    // Beyond every fan's maximum: refused as that, with the fan's.
+    s.value = number.size() > 9 ? too_fast : std::stol(number);
+    return s;
+}
+
+// What a supply's fan runs at after a request: the duty its PMBus device
+// holds in FAN_COMMAND_1, read back through the library's I2C access.
+struct Duty {
+    int status = 0;
+    int percent = 0;
+};
+
+Duty supply_duty(const Platform &p, oid fan)
+{
+    const host::ModelRow *row = host::model_of_platform(p.name());
+    auto readw = p.maybe<int (*)(int, uint8_t, uint8_t, uint32_t)>("vexa_i2c_readw");
+    if (row == nullptr || readw == nullptr)
+        return {ST_UNSUPPORTED, 0};
+    constexpr uint8_t fan_command_1 = 0x3B;
+    const HardwareLock lock(p);
+    for (const host::PsuFanSource &f : row->psu_fans)
+        if (f.fan == static_cast<int>(OID_NUMBER_GET(fan))) {
+            const int word = readw(f.bus, f.address, fan_command_1, I2C_OPT_PEC);
+            return word < 0 ? Duty{word, 0} : Duty{ST_OK, word};
+        }
+    return {ST_UNSUPPORTED, 0};
+}
+
+int fan_set(const Context &c, const std::string &fan_text, const Speed &speed, bool force)
 {
     const Platform &p = c.platform;
+    // The whole request, its checks and what it applied, as one operation
+    // on the switch.
+    const HardwareLock lock(p);
     const oid id = pick(objects_of(p, OID_TYPE_FAN), fan_text, "fan");
     fan_info_record fan{};
     p.fan(id, fan);
-    // A power supply's fan runs up to the supplies' maximum, a chassis fan up to the chassis
-    // fans' (the library's configuration table).
-    bool psu_fan = false;
-    for (oid psu : objects_of(p, OID_TYPE_PSU)) {
-        psu_info_record record{};
-        p.psu(psu, record);
-        psu_fan = psu_fan || std::count(std::begin(record.hdr.children),
-                                        std::end(record.hdr.children), id) > 0;
-    }
+    // The top-level fans are the chassis fans; the others are the supplies'.
+    uint32_t highest = 0;
+    bool psu_fan = true;
+    for (oid top : p.objects())
+        if (OID_TYPE_GET(top) == OID_TYPE_FAN) {
+            highest = std::max(highest, OID_NUMBER_GET(top));
+            psu_fan = psu_fan && top != id;
+        }
+    // A power supply's fan runs up to the supplies' maximum, a chassis fan up
+    // to the chassis fans' and has failed at or below their failure speed
+    // (the library's configuration table).
     const std::optional<int> max = p.config_int(psu_fan ? "PSU_FAN_RPM_MAX" : "SYS_FAN_RPM_MAX");
-    const long limit = max.value_or(1000000);
+    std::optional<int> failed;
+    if (!psu_fan)
+        failed = p.config_int("SYS_FAN_RPM_FAILED");
     const std::string name = "fan " + std::to_string(OID_NUMBER_GET(id)) + " (" +
                              printable(description_of(fan.hdr)) + ")";
-    long rpm = 0;
-    std::optional<long> percent;
-    if (!speed.empty() && speed.back() == '%') {
-        percent = parse_number(speed.substr(0, speed.size() - 1), 0, 100, "percentage");
+    long rpm = speed.value;
+    if (speed.percent) {
+        if (speed.value > 100)
+            throw cli::UsageError("speed '" + speed.text + "': 0% to 100%");
         if (!max)
-            throw cli::UsageError(name + ": the library gives no maximum speed to take " + speed +
-                                  " of");
-        rpm = *percent * *max / 100;
-    } else {
-        try {
-            rpm = parse_number(speed, 0, limit, "speed");
-        } catch (const cli::UsageError &) {
-            throw cli::UsageError("speed '" + speed + "': " + name + " takes 0 to " +
-                                  std::to_string(limit) + " RPM" +
-                                  (max ? " (the library's maximum)" : "") + ", or 0% to 100%");
-        }
+            throw cli::UsageError(name + ": the library gives no maximum speed to take " +
+                                  speed.text + " of");
+        rpm = speed.value * *max / 100;
+    } else if (const long limit = max.value_or(no_maximum); rpm > limit) {
+        throw cli::UsageError("speed '" + speed.text + "': " + name + " runs up to " +
+                              std::to_string(limit) + " RPM" +
+                              (max ? " (the library's maximum)" : ""));
     }
+    // "3600 RPM (20% of 18000 RPM)", "9000 RPM".
+    const std::string of = speed.percent ? " (" + std::to_string(speed.value) + "% of " +
+                                               std::to_string(*max) + " RPM)"
+                                         : "";
+    const std::string asked = std::to_string(rpm) + " RPM" + of;
+    if (failed && rpm <= *failed && !force)
+        throw cli::UsageError("speed '" + speed.text + "'" + (speed.percent ? " is " + asked : "") +
+                              ": " + name + " counts as failed at or below " +
+                              std::to_string(*failed) +
+                              " RPM (the library's failure speed); --force sets it even so");
     const int status = p.fan_rpm_set(id, static_cast<int>(rpm));
     json doc = document("fan set");
     doc["fan"] = object_ref(id, fan.hdr);
     doc["rpm"] = rpm;
-    doc["percent"] = percent ? json(*percent) : json(nullptr);
-    return finish(c, doc, status, name + ": speed set to " + std::to_string(rpm) + " RPM",
-                  name + ": setting " + std::to_string(rpm) + " RPM failed");
+    doc["percent"] = speed.percent ? json(speed.value) : json(nullptr);
+    doc["forced"] = force;
+    json applied{{"target_rpm", nullptr}, {"duty_percent", nullptr}, {"about_rpm", nullptr}};
+    std::string done;
+    int read_status = ST_OK;
+    if (status >= 0 && psu_fan) {
+        // The supply takes a duty in steps; what it runs at is the step
+        // the library chose for the request.
+        const Duty duty = supply_duty(p, id);
+        read_status = duty.status;
+        if (duty.status == ST_OK) {
+            applied["duty_percent"] = duty.percent;
+            done = name + ": " + asked + " asked, duty " + std::to_string(duty.percent) + "%";
+            if (max) {
+                applied["about_rpm"] = duty.percent * *max / 100;
+                done += " (about " + std::to_string(duty.percent * *max / 100) + " RPM)";
+            }
+            done += " applied";
+        }
+    } else if (status >= 0) {
+        const std::optional<int> target = chassis_fan_target(p, id, highest);
+        read_status = target ? ST_OK : ST_MISSING;
+        if (target) {
+            applied["target_rpm"] = *target;
+            done = name + ": target " + std::to_string(*target) + " RPM" +
+                   (*target == rpm ? of : " (" + asked + " asked)");
+        }
+    }
+    doc["applied"] = applied;
+    doc["read_back_status"] = status < 0 ? json(nullptr) : json(status_name(read_status));
+    if (status >= 0 && read_status < 0) {
+        // Set, but what it became is not known.
+        doc["status"] = status_name(status);
+        if (c.format == Format::json)
+            emit(json_text(doc));
+        report_error(name + ": " + asked + " set, but reading back what " +
+                     (psu_fan ? "duty the supply took" : "target the fan took") +
+                     " failed: " + status_text(read_status));
+        return cli::exit_failure;
+    }
+    return finish(c, doc, status, done, name + ": setting " + asked + " failed");
 }
 
 int led_set(const Context &c, const std::string &led_text, const std::string &mode_text)
@@ -192,9 +318,8 @@ int led_set(const Context &c, const std::string &led_text, const std::string &mo
 
 Runner prepare_fan_set(const Arguments &a)
 {
-    return [fan = a.value("fan"), speed = a.value("speed")](const Context &c) {
-        return fan_set(c, fan, speed);
-    };
+    return [fan = a.value("fan"), speed = parse_speed(a.value("speed")),
+            force = a.flag("--force")](const Context &c) { return fan_set(c, fan, speed, force); };
 }
 
 Runner prepare_led_set(const Arguments &a)
@@ -208,7 +333,8 @@ Runner prepare_led_set(const Arguments &a)
 
 extern const Command fan_set_command{
     .path = "fan set",
-    .help = "set a fan's speed in RPM, or in percent of its maximum with a trailing %",
+    .help = "set a fan's speed, with its unit: 60% of its maximum or 11400rpm; one at or below "
+            "the fan's failure speed only with --force",
     .options = fan_set_options,
     .prepare = prepare_fan_set,
 };

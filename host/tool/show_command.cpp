@@ -12,10 +12,19 @@ namespace vexa::tool
 namespace
 {
 
-constexpr std::string_view kinds[] = {"thermal", "fan", "psu", "led", "ports", "eeprom"};
+// The kinds as "show" takes them, each in the singular and the plural.
+struct Kind {
+    std::string_view singular, plural;
+};
+constexpr Kind kinds[] = {{"thermal", "thermals"}, {"fan", "fans"},   {"psu", "psus"},
+                          {"led", "leds"},         {"port", "ports"}, {"eeprom", "eeproms"}};
 
 constexpr Option show_options[] = {
-    {.name = "kind", .help = "only these kinds", .kind = Option::Kind::list, .choices = kinds},
+    {.name = "kind",
+     .help = "only these kinds: thermal, fan, psu, led, ports, eeprom (each in the singular or "
+             "the plural)",
+     .kind = Option::Kind::list,
+     .type_name = "KIND"},
     {.name = "--svg",
      .help = "draw the switch as an SVG picture: the front panel's cages and LEDs, the rear's "
              "supplies and fan trays, a legend",
@@ -32,6 +41,17 @@ int show_svg(const Context &c)
     for (const std::string &what : r.failures)
         report_error(what);
     return r.failures.empty() ? cli::exit_ok : cli::exit_failure;
+}
+
+// The section a kind names ("fans" and "fan" the fans); a usage error else.
+Section section_of_kind(const std::string &kind)
+{
+    for (const Kind &k : kinds)
+        if (kind == k.singular || kind == k.plural)
+            return *section_of(std::string(k.singular == "port" ? k.plural : k.singular));
+    throw cli::UsageError("kind '" + kind +
+                          "': show takes thermal, fan, psu, led, ports and eeprom, in the singular "
+                          "or the plural");
 }
 
 int show(const Context &c, const std::vector<Section> &sections)
@@ -68,8 +88,9 @@ Runner prepare_show(const Arguments &a)
         sections = {Section::eeprom, Section::cpld, Section::thermal, Section::fan,
                     Section::psu,    Section::led,  Section::ports};
     for (const std::string &kind : a.values("kind"))
-        if (std::find(sections.begin(), sections.end(), *section_of(kind)) == sections.end())
-            sections.push_back(*section_of(kind));
+        if (const Section section = section_of_kind(kind);
+            std::find(sections.begin(), sections.end(), section) == sections.end())
+            sections.push_back(section);
     return [sections](const Context &c) { return show(c, sections); };
 }
 

@@ -84,6 +84,7 @@ json led_json(const LedView &l)
     j["mode_value"] = ok ? json(l.record.mode) : json(nullptr);
     j["led_state"] = ok && !l.state.empty() ? json(l.state) : json(nullptr);
     j["modes"] = modes;
+    j["fans"] = l.fans.empty() ? json(nullptr) : json(l.fans);
     return j;
 }
 
@@ -111,6 +112,14 @@ json ports_json(const PortsView &p)
 
 } // namespace
 
+std::string fru_field(const char *field, size_t size)
+{
+    std::string t = text_of(field, size);
+    while (!t.empty() && t.back() == ' ')
+        t.pop_back();
+    return t;
+}
+
 json platform_json(const Identity &identity)
 {
     return json{{"name", identity.platform},
@@ -135,7 +144,9 @@ json thermal_json(const ThermalView &t)
 json fan_json(const FanView &f)
 {
     json j = object_json(f.id, f.status, f.record.hdr, f.record.status);
-    const bool reading = f.status >= 0 && (f.record.status & STATUS_PRESENT);
+    // A failed fan's record carries no speed (the library gives 0 for it).
+    const bool reading =
+        f.status >= 0 && (f.record.status & STATUS_PRESENT) && !(f.record.status & STATUS_FAILED);
     const bool speed = reading && (f.record.caps & FAN_CAPS_PERCENTAGE);
     j["psu_fan"] = f.psu_fan;
     j["rpm"] = reading ? json(f.record.rpm) : json(nullptr);
@@ -145,16 +156,16 @@ json fan_json(const FanView &f)
     j["type"] = f.record.status & FAN_STATUS_TYPE_1   ? json(1)
                 : f.record.status & FAN_STATUS_TYPE_2 ? json(2)
                                                       : json(nullptr);
-    j["model"] = text_of(f.record.model, sizeof f.record.model);
-    j["serial"] = text_of(f.record.serial, sizeof f.record.serial);
+    j["model"] = fru_field(f.record.model, sizeof f.record.model);
+    j["serial"] = fru_field(f.record.serial, sizeof f.record.serial);
     return j;
 }
 
 json psu_json(const PsuView &p)
 {
     json j = object_json(p.id, p.status, p.record.hdr, p.record.status);
-    j["model"] = text_of(p.record.model, sizeof p.record.model);
-    j["serial"] = text_of(p.record.serial, sizeof p.record.serial);
+    j["model"] = fru_field(p.record.model, sizeof p.record.model);
+    j["serial"] = fru_field(p.record.serial, sizeof p.record.serial);
     j["kind"] = p.record.caps & PSU_CAPS_KIND_A   ? json("A")
                 : p.record.caps & PSU_CAPS_KIND_B ? json("B")
                                                   : json(nullptr);

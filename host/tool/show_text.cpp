@@ -31,21 +31,21 @@ std::string block(const std::string &title, const std::vector<Line> &lines)
     return out + "\n";
 }
 
-// The object's description, or its identifier when the library gave none
-// (a record it could not fill).
+// The object's number as the commands take it ("fan set 3"), before its
+// description, or its identifier when the library gave none (a record it
+// could not fill): " 3  Fan Tray 2, Left Fan".
 std::string description(oid id, const oid_header &hdr)
 {
     const std::string text(hdr.description, strnlen(hdr.description, sizeof hdr.description));
-    return text.empty() ? oid_text(id) : printable(text);
+    char number[16];
+    std::snprintf(number, sizeof number, "%2u  ", OID_NUMBER_GET(id));
+    return number + (text.empty() ? oid_text(id) : printable(text));
 }
 
-// A FRU text field without the blanks that pad it.
+// A FRU text field without the blanks that pad it, made harmless.
 std::string fru_text(const char *text, size_t size)
 {
-    std::string t(text, strnlen(text, size));
-    while (!t.empty() && t.back() == ' ')
-        t.pop_back();
-    return printable(t);
+    return printable(fru_field(text, size));
 }
 
 // "  MODEL  S/N SERIAL" of a unit's FRU texts, each only when there is one.
@@ -85,9 +85,11 @@ std::string fan_value(const Style &style, const FanView &f)
         return paint_state(style, state);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%6d RPM", f.record.rpm);
-    std::string v = state == "failed" ? paint_state(style, state) : std::string(buf);
+    // A failed fan's record carries no speed (the library gives 0 for it).
+    const bool failed = state == "failed";
+    std::string v = failed ? paint_state(style, state) : std::string(buf);
     std::string detail;
-    if (f.record.caps & FAN_CAPS_PERCENTAGE)
+    if ((f.record.caps & FAN_CAPS_PERCENTAGE) && !failed)
         detail = std::to_string(f.record.percentage) + "%";
     if (f.target_rpm)
         detail += (detail.empty() ? "" : ", ") + std::string("target ") +
@@ -95,10 +97,12 @@ std::string fan_value(const Style &style, const FanView &f)
     if (!detail.empty())
         v += "  (" + detail + ")";
     v += fru_identity(f.record.model, f.record.serial);
+    // The fan type the FRU EEPROM records (for a supply's fan, the one its
+    // supply's FRU type gives).
     if (f.record.status & FAN_STATUS_TYPE_1)
-        v += "  type 1";
+        v += "  FRU type 1";
     else if (f.record.status & FAN_STATUS_TYPE_2)
-        v += "  type 2";
+        v += "  FRU type 2";
     return v;
 }
 
@@ -111,20 +115,23 @@ std::string psu_value(const Style &style, const PsuView &p)
     if (state == "failed")
         v += "  (power not good)";
     v += fru_identity(p.record.model, p.record.serial);
+    // The kind of supply its FRU type says (types 1 and 2: A, 3 and 4: B).
     if (p.record.caps & PSU_CAPS_KIND_A)
-        v += "  kind A";
+        v += "  FRU kind A";
     else if (p.record.caps & PSU_CAPS_KIND_B)
-        v += "  kind B";
+        v += "  FRU kind B";
     return v;
 }
 
-std::string led_value(const Style &style, const LedView &l)
+std::string led_value(const Style &style, const LedView &l, const std::string &fans)
 {
     if (l.status < 0)
         return error_value(style, l.status);
     std::string v = led_mode_name(l.record.mode);
     if (!l.state.empty())
         v = pad(v, 16) + "(" + l.state + ")";
+    if (!fans.empty())
+        v += "  the LED of " + fans;
     return v;
 }
 
@@ -214,7 +221,7 @@ std::string ranges(const std::vector<int> &numbers)
 std::string show_text(const Snapshot &s, const Style &style)
 {
     std::string out;
-    if (s.sections.size() > 1) {
+    {
         out += s.identity.platform + "\n";
         out += "Library: " + s.identity.library + " (interface version " +
                std::to_string(s.identity.interface_version) + ")\n";
@@ -249,7 +256,8 @@ std::string show_text(const Snapshot &s, const Style &style)
             break;
         case Section::led:
             for (const LedView &l : s.leds)
-                lines.push_back({description(l.id, l.record.hdr), led_value(style, l)});
+                lines.push_back(
+                    {description(l.id, l.record.hdr), led_value(style, l, l.fans_shown)});
             out += block("LEDs", lines);
             break;
         case Section::ports:

@@ -1,6 +1,8 @@
 #include "snapshot.hpp"
 
 #include "io/bounded_file.hpp"
+#include "library_lookup.hpp"
+#include "output.hpp"
 
 #include "vexa/fani.h"
 #include "vexa/ledi.h"
@@ -98,8 +100,8 @@ std::vector<oid> psu_fans(const std::vector<PsuView> &psus)
     return fans;
 }
 
-// The target attribute of a chassis fan, through the library's table of the
-// chassis fans' sysfs names (rows 1 to the highest chassis fan, row 0 empty).
+} // namespace
+
 std::optional<int> chassis_fan_target(const Platform &p, oid id, uint32_t highest)
 {
     const auto *devices =
@@ -120,6 +122,9 @@ std::optional<int> chassis_fan_target(const Platform &p, oid id, uint32_t highes
         return std::nullopt;
     return static_cast<int>(v);
 }
+
+namespace
+{
 
 PortsView read_ports(const Platform &p)
 {
@@ -216,6 +221,39 @@ std::string unit_state(int status, uint32_t record_status)
     if (record_status & STATUS_FAILED)
         return "failed";
     return "ok";
+}
+
+std::vector<int> tray_led_fans(const Platform &platform, oid led)
+{
+    const host::ModelRow *row = host::model_of_platform(platform.name());
+    if (row != nullptr)
+        for (const host::TrayRow &t : row->units.trays)
+            if (t.led != 0 && t.led == static_cast<int>(OID_NUMBER_GET(led)))
+                return {t.fans.begin(), t.fans.end()};
+    return {};
+}
+
+std::string fans_text(const Platform &platform, const std::vector<int> &fans)
+{
+    std::string numbers;
+    for (size_t i = 0; i < fans.size(); ++i)
+        numbers += (i == 0 ? "" : i + 1 == fans.size() ? " and " : ", ") + std::to_string(fans[i]);
+    std::string out = (fans.size() == 1 ? "fan " : "fans ") + numbers;
+    // The library's template rows ("Fan Tray 2, Left Fan"), which need no
+    // hardware: the part before the first comma, when every fan has it.
+    const auto *rows = static_cast<const fan_info_record *>(platform.driver().symbol("fans__"));
+    auto valid = platform.maybe<int (*)(int)>("fan_id_valid");
+    std::string tray;
+    for (size_t i = 0; rows != nullptr && valid != nullptr && i < fans.size(); ++i) {
+        if (!valid(fans[i]))
+            return out;
+        const std::string d = description_of(rows[fans[i]].hdr);
+        const size_t comma = d.find(", ");
+        if (comma == std::string::npos || (i > 0 && d.substr(0, comma) != tray))
+            return out;
+        tray = d.substr(0, comma);
+    }
+    return tray.empty() ? out : out + " (" + printable(tray) + ")";
 }
 
 std::string led_mode_name(uint32_t mode)
@@ -329,6 +367,9 @@ Snapshot take_snapshot(const Platform &p, const std::vector<Section> &sections)
                     if (l.state.empty() && led_state_mode(p, id, e.value) == l.record.mode)
                         l.state = e.name;
             }
+            l.fans = tray_led_fans(p, id);
+            if (!l.fans.empty())
+                l.fans_shown = fans_text(p, l.fans);
             s.leds.push_back(l);
         }
     if (s.has(Section::ports))

@@ -72,7 +72,9 @@ struct LedView {
     oid id;
     int status;
     led_info_record record;
-    std::string state; // the library's name of the field value ("SOLID_GREEN"), or ""
+    std::string state;      // the library's name of the field value ("SOLID_GREEN"), or ""
+    std::vector<int> fans;  // the fans a fan tray's LED shows, or none
+    std::string fans_shown; // fans_text() of them, or ""
 };
 
 struct PortView {
@@ -125,6 +127,19 @@ std::vector<EnumEntry> led_states(const Platform &platform, oid led);
 // The mode that a state of that enumeration shows (through the library's
 // LED register table maps__), or nullopt.
 std::optional<uint32_t> led_state_mode(const Platform &platform, oid led, int field_value);
+
+// The fans whose state the LED shows when it is a fan tray's LED (LED
+// management sets it from them; the host's table of models has them from the
+// board), else none.
+std::vector<int> tray_led_fans(const Platform &platform, oid led);
+// "fans 3 and 4 (Fan Tray 2)": the fans, and the tray their descriptions in
+// the library's fan table share.
+std::string fans_text(const Platform &platform, const std::vector<int> &fans);
+
+// The target attribute of a chassis fan, through the library's table of the
+// chassis fans' sysfs names (rows 1 to `highest`, the highest chassis fan;
+// row 0 empty); nullopt when it cannot be read.
+std::optional<int> chassis_fan_target(const Platform &platform, oid fan, uint32_t highest);
 
 // The object's status as a word: "ok", "absent", "failed", or "error" when
 // the library could not read it.

@@ -26,6 +26,9 @@ nlohmann::json fan_json(const FanView &f);
 nlohmann::json psu_json(const PsuView &p);
 nlohmann::json identity_json(const ModuleIdentity &id);
 nlohmann::json onie_fields_json(const OnieFields &fields);
+// A FRU text of a record without the blanks that pad its fixed-width field
+// in the EEPROM (the EEPROM's bytes as they are stay in the dump).
+std::string fru_field(const char *field, size_t size);
 // "+43.0°C"
 std::string celsius(int millidegrees);
 // "0-3, 8, 17" for ports 0, 1, 2, 3, 8, 17.

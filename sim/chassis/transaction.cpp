@@ -130,11 +130,16 @@ std::string hex_bytes(const std::vector<uint8_t> &bytes)
 
 std::string to_json_line(const Transaction &t)
 {
-    std::string reg = t.reg < 0 ? "null" : std::to_string(t.reg);
+    // Addresses and registers in hex, as i2c-tools, the scenarios and the
+    // dumps write them; the bus is the number of /dev/i2c-N.
+    char address[16], reg[16] = "null";
+    std::snprintf(address, sizeof address, "\"0x%02x\"", t.address);
+    if (t.reg >= 0)
+        std::snprintf(reg, sizeof reg, "\"0x%02x\"", t.reg);
     std::string out = "{\"seq\":" + std::to_string(t.seq) + ",\"bus\":" + std::to_string(t.bus) +
-                      ",\"address\":" + std::to_string(t.address) + ",\"kind\":\"" +
-                      to_string(t.kind) + "\",\"register\":" + reg + ",\"data\":\"" +
-                      hex_bytes(t.data) + "\",\"length\":" + std::to_string(t.data.size()) +
+                      ",\"address\":" + address + ",\"kind\":\"" + to_string(t.kind) +
+                      "\",\"register\":" + reg + ",\"data\":\"" + hex_bytes(t.data) +
+                      "\",\"length\":" + std::to_string(t.data.size()) +
                       ",\"result\":" + std::to_string(t.result) + "}";
     return out;
 }

@@ -165,15 +165,26 @@ class Reader
 
     void units(const Node &u)
     {
-        u.allow({"fan_trays", "psus", "modules", "fan_rpm", "psu_fan_rpm"});
-        auto states = [&](const char *key, long lo, long hi, plan::Unit unit) {
+        u.allow({"trays", "fan_trays", "psus", "modules", "fan_rpm", "psu_fan_rpm"});
+        // `first`: the number of the chassis's first unit (the chassis counts from 0).
+        auto states = [&](const char *key, long lo, long hi, plan::Unit unit, int first) {
             if (u.has(key))
                 for (const auto &[number, state] : u.at(key).numbered(lo, hi))
-                    add(state, plan::SetUnit{unit, static_cast<int>(number), unit_state(state)});
+                    add(state,
+                        plan::SetUnit{unit, static_cast<int>(number) - first, unit_state(state)});
         };
-        states("fan_trays", 0, 2, plan::Unit::fan_tray);
-        states("psus", 1, 2, plan::Unit::psu);
-        states("modules", 0, 1023, plan::Unit::module);
+        // Fan trays by the numbers the fans' descriptions give them ("Fan
+        // Tray 1" to "Fan Tray 3"). The older "fan_trays" counts them from 0
+        // and is read as it always was; since "1" and "2" are numbers of
+        // both, a scenario gives one of the two.
+        if (u.has("trays") && u.has("fan_trays"))
+            u.at("fan_trays")
+                .fail("give the trays as \"trays\" (1 to 3, as the fans name them) or as the "
+                      "older \"fan_trays\" (counted from 0), not both");
+        states("trays", 1, 3, plan::Unit::fan_tray, 1);
+        states("fan_trays", 0, 2, plan::Unit::fan_tray, 0);
+        states("psus", 1, 2, plan::Unit::psu, 0);
+        states("modules", 0, 1023, plan::Unit::module, 0);
         if (u.has("fan_rpm"))
             for (const auto &[fan, rpm] : u.at("fan_rpm").numbered(1, 6))
                 add(rpm, plan::SetFanRpm{static_cast<int>(fan),

@@ -13,9 +13,11 @@
 // TMPDIR, or in memory when TMPDIR is unset (test_bed_place.hpp); the
 // command sees TMPDIR as it was. --from-dump builds the chassis from the
 // raw state that "vexa-platform dump" recorded on a switch (see
-// sim/dump.hpp). The exit status is the child's (128 + signal number when
-// it was killed); 2 for a usage, scenario or set-up error, before the
-// command runs; 127 when the command cannot be started.
+// sim/dump.hpp). The command finds the chassis's platform as a program on a
+// switch finds it in ONIE's /etc/machine.conf: in the test bed's
+// machine.conf, which VEXA_MACHINE_CONF names. The exit status is the child's (128 + signal number
+// when it was killed); 2 for a usage, scenario or set-up error, before the command runs; 127 when
+// the command cannot be started.
 #include "sim/chassis.hpp"
 #include "sim/dump.hpp"
 #include "sim/scenario.hpp"
@@ -24,6 +26,7 @@
 #include "launcher/command.hpp"
 #include "launcher/test_bed_place.hpp"
 #include "models/models.hpp"
+#include "preload/vexa_sim_preload.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,13 +121,13 @@ const models::Row &chosen_model(const Options &o, const std::optional<DumpState>
     if (dump) {
         if (!name.empty() && name != dump->model_name())
             throw vexa::cli::UsageError("--model " + name + " but " + o.from_dump +
-                                         " is a dump of model " + dump->model_name());
+                                        " is a dump of model " + dump->model_name());
         name = dump->model_name();
     }
     const models::Row *row = models::named(name);
     if (row == nullptr)
         throw vexa::cli::UsageError("--model " + models::names() +
-                                     " or --from-dump FILE is required");
+                                    " or --from-dump FILE is required");
     return *row;
 }
 
@@ -149,8 +152,8 @@ std::string sim_preload_path(bool required)
 
 // The command's environment: the launcher's, with both preload libraries in
 // front of LD_PRELOAD and TMPDIR as the user left it. What names another
-// launcher's relay or hold (a chassis-sim run by a program under one) is
-// left out: this launcher hands over its own.
+// launcher's relay, hold or machine configuration (a chassis-sim run by a
+// program under one) is left out: this launcher hands over its own.
 std::vector<std::string> command_environment(const std::string &preload_path,
                                              const TestBedPlace &place)
 {
@@ -163,7 +166,7 @@ std::vector<std::string> command_environment(const std::string &preload_path,
     for (char **e = environ; *e != nullptr; ++e) {
         std::string_view v(*e);
         if (v.starts_with("LD_PRELOAD=") || v.starts_with("VEXA_SIM_RELAY=") ||
-            v.starts_with("VEXA_SIM_START_FD=") ||
+            v.starts_with("VEXA_SIM_START_FD=") || v.starts_with(VEXA_SIM_MACHINE_CONF_ENV "=") ||
             (place.tmpdir_changed() && v.starts_with("TMPDIR=")))
             continue;
         env.emplace_back(v);
@@ -241,6 +244,23 @@ std::unique_ptr<Chassis> build_chassis(const Options &o, const models::Row &mode
     return chassis;
 }
 
+// The chassis's machine configuration in its test bed, as ONIE leaves one
+// on a switch: its platform on the onie_platform line. Its path, or empty
+// for the bare chassis, which has no platform.
+std::string write_machine_conf(const Chassis &chassis, const models::Row &model)
+{
+    if (model.platform == nullptr)
+        return {};
+    const std::string path = chassis.root() + "/machine.conf";
+    const std::string text = "# the machine configuration of a virtual chassis (chassis-sim)\n"
+                             "onie_platform=" +
+                             std::string(model.platform) + "\n";
+    std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.c_str(), "w"), std::fclose);
+    if (!file || std::fputs(text.c_str(), file.get()) < 0 || std::fclose(file.release()) != 0)
+        throw SetupError("cannot write " + path + ": " + std::strerror(errno));
+    return path;
+}
+
 // Without root there is no switch temperature file: the command's drivers
 // report the sensor absent, and a user at a terminal is told why, once. (A
 // program that reads the launcher's standard error gets the command's
@@ -310,9 +330,10 @@ int run(const Options &o)
     Command command;
     bool started = o.relay() && command.start(o.command, command_environment(preload, place), true);
     std::unique_ptr<Chassis> chassis;
-    std::string relay;
+    std::string relay, machine_conf;
     try {
         chassis = build_chassis(o, model, dump);
+        machine_conf = write_machine_conf(*chassis, model);
         if (o.relay())
             relay = chassis->serve_relay();
     } catch (...) {
@@ -321,10 +342,19 @@ int run(const Options &o)
     }
     tell_missing_switch_temperature(model);
     transactions.follow(*chassis);
-    if (o.relay())
-        command.release({{"UMOCKDEV_DIR", chassis->root()}, {"VEXA_SIM_RELAY", relay}});
-    else
-        started = command.start(o.command, command_environment(preload, place), false);
+    std::vector<std::pair<std::string, std::string>> variables;
+    if (!machine_conf.empty())
+        variables.emplace_back(VEXA_SIM_MACHINE_CONF_ENV, machine_conf);
+    if (o.relay()) {
+        variables.insert(variables.begin(),
+                         {{VEXA_SIM_ROOT_ENV, chassis->root()}, {VEXA_SIM_RELAY_ENV, relay}});
+        command.release(variables);
+    } else {
+        std::vector<std::string> env = command_environment(preload, place);
+        for (const auto &[name, value] : variables)
+            env.push_back(name + "=" + value);
+        started = command.start(o.command, env, false);
+    }
     if (!started) {
         std::fprintf(stderr, "%s: %s\n", program, command.error().c_str());
         return exit_not_started;

@@ -21,7 +21,9 @@ void Chassis::set_fan_tray(int tray, UnitState state)
     if (tray < 0 || static_cast<std::size_t>(tray) >= m.trays.size())
         throw SimError("fan tray 0.." + std::to_string(m.trays.size() - 1));
     const auto &row = m.trays[static_cast<std::size_t>(tray)];
-    std::string what = "fan tray " + std::to_string(tray);
+    // As the fans' descriptions name it ("Fan Tray 1" is tray 0).
+    std::string what =
+        "Fan Tray " + std::to_string(tray + 1) + " (tray " + std::to_string(tray) + ")";
     auto &master = impl_->needed<CpldRegisters>(m.cpld_bus, m.master_cpld, what);
     master.set_bits(row.presence_reg, row.presence_bit,
                     state == UnitState::removed ? row.presence_bit : 0);

@@ -803,7 +803,8 @@ static void wait_for_launcher(void)
         if (equals == NULL)
             continue;
         *equals = '\0';
-        if (strcmp(entry, VEXA_SIM_ROOT_ENV) == 0 || strcmp(entry, VEXA_SIM_RELAY_ENV) == 0)
+        if (strcmp(entry, VEXA_SIM_ROOT_ENV) == 0 || strcmp(entry, VEXA_SIM_RELAY_ENV) == 0 ||
+            strcmp(entry, VEXA_SIM_MACHINE_CONF_ENV) == 0)
             setenv(entry, equals + 1, 1);
     }
 }

@@ -54,6 +54,10 @@ void vexa_sim_preload_install(const struct vexa_sim_hooks *hooks);
 /* Relay transport: chassis-sim sets these for the programs it runs. */
 #define VEXA_SIM_RELAY_ENV "VEXA_SIM_RELAY" /* the launcher's socket */
 #define VEXA_SIM_ROOT_ENV "UMOCKDEV_DIR"    /* the test bed (umockdev's own variable) */
+/* The chassis's machine configuration (ONIE's machine.conf, with the
+ * platform's onie_platform line), which vexa-platform reads when no
+ * --machine-conf is given, as it reads /etc/machine.conf on a switch. */
+#define VEXA_SIM_MACHINE_CONF_ENV "VEXA_MACHINE_CONF"
 /* chassis-sim starts its command before the chassis is built: the library
  * holds the program before its main() on the descriptor this names until
  * the launcher sends the variables above ("NAME=value", each ended by a

@@ -143,7 +143,7 @@ class EepromProgram : public ::testing::TestWithParam<variant>
             if (line.empty())
                 continue;
             const auto t = nlohmann::json::parse(line);
-            if (t.at("bus") != 2 || t.at("address") != 0x50)
+            if (t.at("bus") != 2 || t.at("address") != "0x50")
                 continue;
             const auto &data = t.at("data");
             transfers.push_back({t.at("kind").get<std::string>(),

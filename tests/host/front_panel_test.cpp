@@ -23,6 +23,12 @@
 namespace
 {
 
+// An address or register of the transactions file: hex text ("0x32").
+int hex(const nlohmann::json &v)
+{
+    return std::stoi(v.get<std::string>(), nullptr, 16);
+}
+
 using namespace tool_test;
 using nlohmann::json;
 
@@ -326,10 +332,10 @@ TEST(FrontPanelTitles, TellTheModuleItsReadingsAndEveryByteSafely)
     bool selected = false, read = false;
     for (const std::string &line : lines_of(slurp(log))) {
         const json t = json::parse(line);
-        if (t["bus"] == 2 && t["address"] == 0x32 && t["kind"] == "byte-data-write" &&
-            t["register"] == 17)
+        if (t["bus"] == 2 && hex(t["address"]) == 0x32 && t["kind"] == "byte-data-write" &&
+            hex(t["register"]) == 17)
             selected = t["data"] == "06";
-        if (selected && t["bus"] == 4 && t["address"] == 0x51 && t["kind"] == "i2c-block-read")
+        if (selected && t["bus"] == 4 && hex(t["address"]) == 0x51 && t["kind"] == "i2c-block-read")
             read = true;
     }
     EXPECT_TRUE(read) << "no A2h read of port 5";
@@ -384,15 +390,15 @@ TEST(FrontPanelBus, ReadsTheControlsAndWritesNothingButTheSelection)
             const std::string kind = t["kind"];
             const bool write = kind.find("write") != std::string::npos;
             if (t["bus"] == b.cpld_bus && kind == "byte-data-read")
-                reads.insert({t["address"].get<int>(), t["register"].get<int>()});
+                reads.insert({hex(t["address"]), hex(t["register"])});
             if (write) {
                 EXPECT_TRUE(t["bus"] == b.cpld_bus &&
-                            b.writable.count({t["address"].get<int>(), t["register"].get<int>()}))
+                            b.writable.count({hex(t["address"]), hex(t["register"])}))
                     << line;
             }
             // Model A's QSFP transmitter disable: byte 86 of each module.
-            module_bytes += t["bus"] == 5 && t["address"] == 0x50 && kind == "byte-data-read" &&
-                            t["register"] == 86;
+            module_bytes += t["bus"] == 5 && hex(t["address"]) == 0x50 && kind == "byte-data-read" &&
+                            hex(t["register"]) == 86;
         }
         for (const auto &reg : b.read_regs)
             EXPECT_TRUE(reads.count(reg)) << "no read of CPLD 0x" << std::hex << reg.first
@@ -436,7 +442,12 @@ TEST(FrontPanelCommandLine, SvgIsAPictureOfTheWholeSwitchToANamedFile)
         SCOPED_TRACE(args);
         const Result r = run_tool("a", args);
         EXPECT_EQ(r.status, 2) << r.err;
-        EXPECT_EQ(r.out, "");
+        // With --json the usage error is a document of its own; else nothing.
+        if (std::string(args).rfind("--json", 0) == 0)
+            EXPECT_NE(r.out.find("\"error\": \"show --svg writes a picture"), std::string::npos)
+                << r.out;
+        else
+            EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("--svg"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("pass 1"), std::string::npos) << "no pass runs";
     }

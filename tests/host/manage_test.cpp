@@ -22,9 +22,10 @@ bool has(const std::string &text, const std::string &part)
 std::vector<std::string> duty_writes(const std::string &log, int bus, int address)
 {
     std::vector<std::string> writes;
-    const std::string head = "\"bus\":" + std::to_string(bus) +
-                             ",\"address\":" + std::to_string(address) +
-                             ",\"kind\":\"word-data-write\",\"register\":59,\"data\":\"";
+    char address_text[16];
+    std::snprintf(address_text, sizeof address_text, "\"0x%02x\"", address);
+    const std::string head = "\"bus\":" + std::to_string(bus) + ",\"address\":" + address_text +
+                             ",\"kind\":\"word-data-write\",\"register\":\"0x3b\",\"data\":\"";
     for (const std::string &line : lines_of(log))
         if (auto at = line.find(head); at != std::string::npos)
             writes.push_back(line.substr(at + head.size(), 5));
@@ -39,24 +40,28 @@ TEST(Manage, ExplainsAPassOfModelA)
                                     "--transactions " + log));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "") << "the library's messages are part of the explanation";
-    for (const char *line : {
-             "Pass 1\n",
-             "  Fan control (vexa_sysi_platform_manage_fans: ST_OK)\n",
-             "    read Switch (External):  +61.0°C\n",
-             "    read QSFP Cages:         +52.0°C\n",
-             "    read SFP Cages:          absent\n",
-             "    hottest: Switch (External) at +61.0°C\n",
-             "    level 3: the library moved to it for the hottest reading, 61000 millidegrees\n",
-             "    set fans 1-6 16000 RPM, fans 7-8 16200 RPM\n",
-             "    Power (LED 3):       yellow-blinking  decided by PSU-2 failed (PSU-1 ok)\n",
-             "    Fan Tray 0 (LED 6):  green            all ok: fan 1 ok, fan 2 ok\n",
-             "    Fan Tray 1 (LED 7):  yellow           decided by fan 3 absent, fan 4 absent\n",
-             "    Fan Tray 2 (LED 8):  yellow           decided by fan 5 failed (fan 6 ok)\n",
-             "    System Fan (LED 4):  yellow-blinking  decided by fan 3 absent, fan 4 absent, fan "
-             "5 "
-             "failed (fan 1 ok, fan 2 ok, fan 6 ok), as read for the LEDs before it\n",
-             "    info: [x86_64_tarn_m71_q5] Moving to thermal level 3 (max=61000)\n",
-         })
+    for (
+        const char *line : {
+            "Pass 1\n",
+            "  Fan control (vexa_sysi_platform_manage_fans: ST_OK)\n",
+            "    read Switch (External):  +61.0°C\n",
+            "    read QSFP Cages:         +52.0°C\n",
+            "    read SFP Cages:          absent\n",
+            "    hottest: Switch (External) at +61.0°C\n",
+            "    level 3: the library moved to it for the hottest reading, 61000 millidegrees\n",
+            "    set fans 1-6 16000 RPM, fans 7-8 16200 RPM\n",
+            "    Power (LED 3):       yellow-blinking  decided by PSU-2 failed (PSU-1 ok)\n",
+            "    Fan Tray 0 (LED 6):  green            all ok: fan 1 ok, fan 2 ok; the LED of fans "
+            "1 and 2 (Fan Tray 1)\n",
+            "    Fan Tray 1 (LED 7):  yellow           decided by fan 3 absent, fan 4 absent; the "
+            "LED of fans 3 and 4 (Fan Tray 2)\n",
+            "    Fan Tray 2 (LED 8):  yellow           decided by fan 5 failed (fan 6 ok); the LED "
+            "of fans 5 and 6 (Fan Tray 3)\n",
+            "    System Fan (LED 4):  yellow-blinking  decided by fan 3 absent, fan 4 absent, fan "
+            "5 "
+            "failed (fan 1 ok, fan 2 ok, fan 6 ok), as read for the LEDs before it\n",
+            "    info: [x86_64_tarn_m71_q5] Moving to thermal level 3 (max=61000)\n",
+        })
         EXPECT_TRUE(has(r.out, line)) << line << "\n" << r.out;
     // The supply fans got the duty of 16200 RPM: 90 % (0x5a), with PEC.
     const std::vector<std::string> psu1 = duty_writes(slurp(log), 6, 0x59);

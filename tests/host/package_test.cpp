@@ -338,14 +338,14 @@ TEST_F(Package, InstalledServiceProgramRunsAManagementPass)
         << r.out;
     std::vector<std::string> duty;
     for (const std::string &line : lines_of(slurp(log)))
-        if (has(line, "\"kind\":\"word-data-write\",\"register\":59,"))
+        if (has(line, "\"kind\":\"word-data-write\",\"register\":\"0x3b\","))
             duty.push_back(
                 line.substr(line.find("\"bus\""), line.find(",\"length\"") - line.find("\"bus\"")));
     EXPECT_EQ(
         duty,
         (std::vector<std::string>{
-            R"("bus":6,"address":89,"kind":"word-data-write","register":59,"data":"3c 00")",
-            R"("bus":6,"address":88,"kind":"word-data-write","register":59,"data":"3c 00")"}));
+            R"("bus":6,"address":"0x59","kind":"word-data-write","register":"0x3b","data":"3c 00")",
+            R"("bus":6,"address":"0x58","kind":"word-data-write","register":"0x3b","data":"3c 00")"}));
 }
 
 TEST_F(Package, InstalledAgentLoadsTheInstalledPlugin)
@@ -376,7 +376,7 @@ TEST_F(Package, InstalledEepromProgramsPassOnTheirEeproms)
                       " --transactions " + log + " -- /usr/bin/" + c.program);
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_TRUE(r.out.ends_with("Read : ZEP test\nResult: PASS\n")) << r.out;
-        EXPECT_TRUE(has(slurp(log), std::string(R"("bus":2,"address":80,"kind":"write",)") +
+        EXPECT_TRUE(has(slurp(log), std::string(R"("bus":2,"address":"0x50","kind":"write",)") +
                                         R"("register":null,"data":")" + c.write + "\""))
             << slurp(log);
     }

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <regex>
+#include <cctype>
 
 namespace
 {
@@ -26,11 +26,17 @@ bool has(const std::string &text, const std::string &part)
     return text.find(part) != std::string::npos;
 }
 
-// The line of the text that starts (after blanks) with `name:`.
+// The line of the text that starts (after blanks and the object's number)
+// with `name:`.
 std::string line_of(const std::string &text, const std::string &name)
 {
     for (const std::string &l : lines_of(text)) {
-        const size_t start = l.find_first_not_of(' ');
+        size_t start = l.find_first_not_of(' ');
+        if (start != std::string::npos && std::isdigit(static_cast<unsigned char>(l[start]))) {
+            const size_t after = l.find_first_not_of("0123456789", start);
+            if (after != std::string::npos && l.compare(after, 2, "  ") == 0)
+                start = after + 2;
+        }
         if (start != std::string::npos && l.compare(start, name.size() + 1, name + ":") == 0)
             return l;
     }
@@ -64,9 +70,10 @@ TEST(VexaPlatformShow, HealthyModelAAsText)
     EXPECT_TRUE(has(line_of(r.out, "QSFP Cages"), "+31.0°C"));
     const std::string fan = line_of(r.out, "Fan Tray 1, Left Fan");
     EXPECT_TRUE(has(fan, "10000 RPM  (52%, target 10000 RPM)  FT-M71F2B")) << fan;
-    EXPECT_TRUE(has(fan, "type 1")) << fan;
+    EXPECT_TRUE(has(fan, "  FRU type 1")) << fan;
     EXPECT_TRUE(has(line_of(r.out, "PSU-1 Fan"), "7200 RPM  (40%)")) << r.out;
-    EXPECT_TRUE(has(line_of(r.out, "PSU-2"), "ok  PS-650AC-F  S/N PS26140002  kind A")) << r.out;
+    EXPECT_TRUE(has(line_of(r.out, "PSU-2"), "ok  PS-650AC-F  S/N PS26140002  FRU kind A"))
+        << r.out;
     EXPECT_TRUE(has(line_of(r.out, "Health"), "green           (SOLID_GREEN)")) << r.out;
     EXPECT_TRUE(has(line_of(r.out, "Locator"), "off")) << r.out;
     EXPECT_TRUE(has(r.out, "Optical ports (54 ports, 12 modules)\n"
@@ -112,8 +119,8 @@ TEST(VexaPlatformShow, FaultsOfModelAAreStatesNotFailures)
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(has(line_of(r.out, "Fan Tray 2, Left Fan"), "absent")) << r.out;
     EXPECT_TRUE(has(line_of(r.out, "Fan Tray 2, Right Fan"), "absent")) << r.out;
-    // At or below 1000 RPM a chassis fan has failed and reads 0.
-    EXPECT_TRUE(has(line_of(r.out, "Fan Tray 3, Left Fan"), "FAILED  (0%")) << r.out;
+    // At or below 1000 RPM a chassis fan has failed; its record carries no speed.
+    EXPECT_TRUE(has(line_of(r.out, "Fan Tray 3, Left Fan"), "FAILED  (target 10000 RPM)")) << r.out;
     EXPECT_TRUE(has(line_of(r.out, "PSU-2"), "FAILED  (power not good)")) << r.out;
     EXPECT_TRUE(has(line_of(r.out, "PSU-2 Fan"), "FAILED")) << r.out;
     EXPECT_TRUE(has(line_of(r.out, "Switch (External)"), "+61.0°C")) << r.out;
@@ -159,7 +166,9 @@ TEST(VexaPlatformShow, OneOrSeveralKinds)
     EXPECT_FALSE(has(r.out, "Thermal")) << r.out;
     const Result one = run_tool("a", "show eeprom");
     ASSERT_EQ(one.status, 0) << one.err;
-    EXPECT_EQ(one.out.rfind("System EEPROM\n  Product Name: TARN-M71-Q5\n", 0), 0u) << one.out;
+    // The platform and its library come first, whatever is asked for.
+    EXPECT_EQ(one.out.rfind("x86-64-tarn-m71-q5-r0\nLibrary: ", 0), 0u) << one.out;
+    EXPECT_TRUE(has(one.out, "\n\nSystem EEPROM\n  Product Name: TARN-M71-Q5\n")) << one.out;
 }
 
 TEST(VexaPlatformShow, ColourOnlyWhenAskedOrOnATerminal)
@@ -187,42 +196,38 @@ TEST(VexaPlatformShow, HardwareTextsCannotSteerTheTerminal)
 
 // ---- setting: what reaches the bus is what the hardware takes
 
-// The writes of a transactions file, as "bus address register data".
-std::vector<std::string> writes_in(const std::string &log)
-{
-    std::vector<std::string> writes;
-    const std::regex write("\"bus\":([0-9]+),\"address\":([0-9]+),\"kind\":\"[a-z-]*write\","
-                           "\"register\":([0-9]+),\"data\":\"([0-9a-f ]*)\"");
-    for (const std::string &line : lines_of(log)) {
-        std::smatch m;
-        if (std::regex_search(line, m, write))
-            writes.push_back(m[1].str() + " " + m[2].str() + " " + m[3].str() + " " + m[4].str());
-    }
-    return writes;
-}
-
 TEST(VexaPlatformSet, WhatReachesTheBus)
 {
     const struct {
         std::string args, out;
-        std::vector<std::string> writes; // bus, address, register, data (decimal but data)
+        std::vector<std::string> writes; // bus, address, register, data
     } cases[] = {
         // Register 0x07 reads 0x63: the locator's field (0x18) becomes 0x10, 0x73 written.
-        {"led set 5 SOLID_BLUE", "LED 5 (Locator): set to blue (SOLID_BLUE)\n", {"2 50 7 73"}},
-        {"led set 2 yellow-blinking", "LED 2 (Health): set to yellow-blinking\n", {"2 50 7 67"}},
+        {"led set 5 SOLID_BLUE", "LED 5 (Locator): set to blue (SOLID_BLUE)\n", {"2 0x32 0x07 73"}},
+        {"led set 2 yellow-blinking",
+         "LED 2 (Health): set to yellow-blinking\n",
+         {"2 0x32 0x07 67"}},
         // Supply fans take a duty: 17999 RPM is 90 % (0x5a), 0 RPM 40 % (0x28),
         // 100 % of 18000 RPM is 100 % (0x64); words with PEC to 0x59 and 0x58.
-        {"fan set 7 17999", "fan 7 (PSU-1 Fan): speed set to 17999 RPM\n", {"6 89 59 5a 00"}},
-        {"fan set 8 0%", "fan 8 (PSU-2 Fan): speed set to 0 RPM\n", {"6 88 59 28 00"}},
-        {"fan set 7 100%", "fan 7 (PSU-1 Fan): speed set to 18000 RPM\n", {"6 89 59 64 00"}},
+        // What the supply took is read back: the duty and the speed it stands for.
+        {"fan set 7 17999rpm",
+         "fan 7 (PSU-1 Fan): 17999 RPM asked, duty 90% (about 16200 RPM) applied\n",
+         {"6 0x59 0x3b 5a 00"}},
+        {"fan set 8 0%",
+         "fan 8 (PSU-2 Fan): 0 RPM (0% of 18000 RPM) asked, duty 40% (about 7200 RPM) applied\n",
+         {"6 0x58 0x3b 28 00"}},
+        {"fan set 7 100%",
+         "fan 7 (PSU-1 Fan): 18000 RPM (100% of 18000 RPM) asked, duty 100% (about 18000 RPM) "
+         "applied\n",
+         {"6 0x59 0x3b 64 00"}},
         // Lane 2 of QSFP port 50 disabled (0x0201): bit 1 of byte 86 of the
         // module's memory, after selecting the module (bit 2 of master 0x0a).
         {"port 50 control tx-disable-lane 513",
          "port 50: tx-disable-lane set to 513\n",
-         {"2 50 10 3f", "2 50 17 00", "2 50 10 fb", "2 50 10 3f", "2 50 17 00", "2 50 10 fb",
-          "5 80 86 02"}},
+         {"2 0x32 0x0a 3f", "2 0x32 0x11 00", "2 0x32 0x0a fb", "2 0x32 0x0a 3f", "2 0x32 0x11 00",
+          "2 0x32 0x0a fb", "5 0x50 0x56 02"}},
         // Low-power mode of port 48: bit 0 of master register 0x0b.
-        {"port 48 control lp-mode on", "port 48: lp-mode set to 1\n", {"2 50 11 01"}},
+        {"port 48 control lp-mode on", "port 48: lp-mode set to 1\n", {"2 0x32 0x0b 01"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args);
@@ -237,7 +242,7 @@ TEST(VexaPlatformSet, WhatReachesTheBus)
     }
     // A set that the library reports failed: status 1 and the reason.
     const Result r =
-        run_tool("a", "fan set 1 5000", checkers + "/scenarios/model-a-locator-and-target.json");
+        run_tool("a", "fan set 1 5000rpm", checkers + "/scenarios/model-a-locator-and-target.json");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "vexa-platform: fan 1 (Fan Tray 1, Left Fan): setting 5000 RPM failed: "
@@ -252,7 +257,7 @@ TEST(VexaPlatformSet, ModelBAndPortsOfBothModels)
     const Result led =
         run(on_chassis("b", "led set 2 BLINKING_YELLOW", "", "--transactions " + log));
     ASSERT_EQ(led.status, 0) << led.err;
-    EXPECT_EQ(writes_in(slurp(log)), std::vector<std::string>{"10 50 7 27"});
+    EXPECT_EQ(writes_in(slurp(log)), std::vector<std::string>{"10 0x32 0x07 27"});
     // Port 3's module EEPROM on model B: bus 12, slave register 0 selects it.
     const Result eeprom = run_tool("b", "port 3 eeprom");
     ASSERT_EQ(eeprom.status, 0) << eeprom.err;
@@ -298,14 +303,15 @@ TEST(VexaPlatformInit, RunsTheStartUpOfEveryInterface)
     const std::vector<std::string> writes = writes_in(slurp(log));
     ASSERT_EQ(writes.size(), 12u);
     EXPECT_EQ(std::vector<std::string>(writes.begin(), writes.begin() + 8),
-              (std::vector<std::string>{"10 50 16 ff", "10 50 17 ff", "10 51 6 ff", "10 51 7 ff",
-                                        "10 50 12 00", "10 50 13 00", "10 51 2 00", "10 51 3 00"}));
+              (std::vector<std::string>{"10 0x32 0x10 ff", "10 0x32 0x11 ff", "10 0x33 0x06 ff",
+                                        "10 0x33 0x07 ff", "10 0x32 0x0c 00", "10 0x32 0x0d 00",
+                                        "10 0x33 0x02 00", "10 0x33 0x03 00"}));
     // show runs no start-up: it writes nothing but the module selection.
     const std::string show_log = dir.file("show.jsonl");
     ASSERT_EQ(run(on_chassis("b", "show", "", "--transactions " + show_log)).status, 0);
     for (const std::string &w : writes_in(slurp(show_log)))
-        EXPECT_TRUE(w.rfind("10 50 10 ", 0) == 0 || w.rfind("10 50 11 ", 0) == 0 ||
-                    w.rfind("10 51 0 ", 0) == 0 || w.rfind("10 51 1 ", 0) == 0)
+        EXPECT_TRUE(w.rfind("10 0x32 0x0a ", 0) == 0 || w.rfind("10 0x32 0x0b ", 0) == 0 ||
+                    w.rfind("10 0x33 0x00 ", 0) == 0 || w.rfind("10 0x33 0x01 ", 0) == 0)
             << w;
 }
 
@@ -334,10 +340,12 @@ TEST(VexaPlatformCpld, DumpsTheNamedRegistersOfEachModel)
 class LibraryChoice : public ::testing::Test
 {
   protected:
-    // The program's platform, as its JSON document names it.
-    Result platform(const std::string &options)
+    // The program's platform, as its JSON document names it, on a chassis of
+    // the model.
+    Result platform(const std::string &options, const std::string &model)
     {
-        return run(chassis_sim + " --model a -- " + program + " " + options + " --json show psu");
+        return run(chassis_sim + " --model " + model + " -- " + program + " " + options +
+                   " --json show psu");
     }
     vexa_test::TempDir dir;
 };
@@ -346,25 +354,72 @@ TEST_F(LibraryChoice, ByModelLibraryOrTheOniePlatformOfMachineConf)
 {
     const struct {
         std::string options;
-        std::string platform;
+        std::string platform, model;
     } cases[] = {
-        {"--model a", "x86-64-tarn-m71-q5-r0"},
-        {"--model b", "x86-64-tarn-m73-q6-r0"},
-        {"--library " + std::string(MODEL_B_LIBRARY), "x86-64-tarn-m73-q6-r0"},
+        {"--model a", "x86-64-tarn-m71-q5-r0", "a"},
+        {"--model B", "x86-64-tarn-m73-q6-r0", "b"},
+        {"--library " + std::string(MODEL_B_LIBRARY), "x86-64-tarn-m73-q6-r0", "b"},
         // ONIE's own spelling, and the platform name itself; quoted too.
         {"--machine-conf " + dir.put("onie.conf", "onie_version=2021.11\n"
                                                   "onie_platform=x86_64-tarn_m73_q6-r0\n"),
-         "x86-64-tarn-m73-q6-r0"},
+         "x86-64-tarn-m73-q6-r0", "b"},
         {"--machine-conf " + dir.put("name.conf", "onie_platform=x86-64-tarn-m71-q5-r0\n"),
-         "x86-64-tarn-m71-q5-r0"},
+         "x86-64-tarn-m71-q5-r0", "a"},
         {"--machine-conf " + dir.put("quoted.conf", "onie_platform=\"x86_64-tarn_m71_q5-r0\"\n"),
-         "x86-64-tarn-m71-q5-r0"},
+         "x86-64-tarn-m71-q5-r0", "a"},
+        // Nothing named: the chassis's machine configuration, as a switch's.
+        {"", "x86-64-tarn-m71-q5-r0", "a"},
+        {"", "x86-64-tarn-m73-q6-r0", "b"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.options);
-        const Result r = platform(c.options);
+        SCOPED_TRACE(c.options + " on " + c.model);
+        const Result r = platform(c.options, c.model);
+        EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(has(r.out, "\"name\": \"" + c.platform + "\"")) << r.out << r.err;
     }
+}
+
+// VEXA_MACHINE_CONF names the machine configuration after --machine-conf and
+// before /etc/machine.conf; a chassis gives its command its own. (On the
+// bare chassis, which names none, the platform's CPLD bus is missing, and
+// the message names the platform the library is of.)
+TEST_F(LibraryChoice, TheMachineConfigurationTheEnvironmentNames)
+{
+    const std::string a = dir.put("a.conf", "onie_platform=x86_64-tarn_m71_q5-r0\n");
+    const std::string b = dir.put("b.conf", "onie_platform=x86_64-tarn_m73_q6-r0\n");
+    const std::string bare = chassis_sim + " --model bare -- env ";
+    const std::string of_b = "is this an x86-64-tarn-m73-q6-r0 switch (model B)";
+    const std::string of_a = "is this an x86-64-tarn-m71-q5-r0 switch (model A)";
+    Result r = run(bare + "VEXA_MACHINE_CONF=" + b + " " + program + " show");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r.err, of_b)) << r.err;
+    r = run(bare + "VEXA_MACHINE_CONF=" + b + " " + program + " --machine-conf " + a + " show");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r.err, of_a)) << r.err;
+    r = run(bare + "VEXA_MACHINE_CONF=" + dir.file("missing.conf") + " " + program + " show");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vexa-platform: no driver library: no --model or --library given, and "
+                     "VEXA_MACHINE_CONF=" +
+                         dir.file("missing.conf") + ": No such file or directory\n");
+    // What cannot be a machine configuration is refused as --machine-conf's is.
+    for (const std::string &bad : {dir.path(), std::string("/dev/zero")}) {
+        r = run(bare + "VEXA_MACHINE_CONF=" + bad + " timeout 20 " + program + " show");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "vexa-platform: no driver library: no --model or --library given, and "
+                         "VEXA_MACHINE_CONF=" +
+                             bad + ": " +
+                             (bad == dir.path() ? "is a directory" : "is not a regular file") +
+                             "\n");
+    }
+    // The chassis's own, whatever the user's environment says.
+    r = run("VEXA_MACHINE_CONF=" + b + " " + chassis_sim + " --model a -- " + program +
+            " --json show psu");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.out, "\"name\": \"x86-64-tarn-m71-q5-r0\"")) << r.out;
+    r = run("VEXA_SIM_TRANSPORT=umockdev VEXA_MACHINE_CONF=" + a + " " + chassis_sim +
+            " --model b -- " + program + " --json show psu");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.out, "\"name\": \"x86-64-tarn-m73-q6-r0\"")) << r.out;
 }
 
 TEST_F(LibraryChoice, WhatCannotNameALibraryIsReportedWithWhatWasTried)
@@ -414,21 +469,37 @@ TEST(VexaPlatformUsage, MistakesAreStatusTwoAndTouchNothing)
         {"a", "--model c show", "--model: c not in {a,b}"},
         {"a", "--model a --library x.so show", "--model excludes --library"},
         {"a", "frobnicate", "The following argument was not expected: frobnicate"},
-        {"a", "show gauges", "kind: gauges not in {thermal,fan,psu,led,ports,eeprom}"},
+        {"a", "show gauges", "kind 'gauges': show takes thermal, fan, psu, led, ports and eeprom"},
         {"a", "--json --metrics show", "--json excludes --metrics"},
         {"a", "--metrics fan set 1 5000", "--metrics is for show and manage, not fan set"},
         {"a", "fan", "A subcommand is required"},
-        {"a", "fan set 0 5000", "fan 0: this platform's fans are 1-8"},
-        {"a", "fan set 9 5000", "fan 9: this platform's fans are 1-8"},
-        {"a", "fan set 99999999999999999999 5000",
+        {"a", "fan set 0 5000rpm", "fan 0: this platform's fans are 1-8"},
+        {"a", "fan set 9 5000rpm", "fan 9: this platform's fans are 1-8"},
+        {"a", "fan set 99999999999999999999 50%",
          "fan '99999999999999999999': this platform's fans are 1-8"},
-        {"a", "fan set 1 19001",
-         "speed '19001': fan 1 (Fan Tray 1, Left Fan) takes 0 to 19000 RPM"},
-        {"a", "fan set 7 18001", "speed '18001': fan 7 (PSU-1 Fan) takes 0 to 18000 RPM"},
-        {"a", "fan set 1 -1", "speed '-1': fan 1"},
-        {"a", "fan set 1 4294967297", "speed '4294967297': fan 1"},
-        {"a", "fan set 1 fast", "speed 'fast': fan 1"},
-        {"a", "fan set 1 101%", "percentage '101': a whole number from 0 to 100"},
+        {"a", "fan set 1 19001rpm",
+         "speed '19001rpm': fan 1 (Fan Tray 1, Left Fan) runs up to 19000 RPM (the library's "
+         "maximum)"},
+        {"a", "fan set 7 18001rpm",
+         "speed '18001rpm': fan 7 (PSU-1 Fan) runs up to 18000 RPM (the library's maximum)"},
+        {"a", "fan set 1 4294967297rpm",
+         "speed '4294967297rpm': fan 1 (Fan Tray 1, Left Fan) runs up to 19000 RPM"},
+        {"a", "fan set 1 101%", "speed '101%': 0% to 100%"},
+        {"a", "fan set 1 99999999999999999999%", "speed '99999999999999999999%': 0% to 100%"},
+        // Without its unit, or not a whole number with one.
+        {"a", "fan set 1 5000",
+         "speed '5000' has no unit: 5000% (of the fan's maximum speed) or 5000rpm"},
+        {"a", "fan set 1 -1", "speed '-1': a whole number with its unit, such as 50% or 9000rpm"},
+        {"a", "fan set 1 -1rpm", "speed '-1rpm': '-1' is not a whole number"},
+        {"a", "fan set 1 2.5%", "speed '2.5%': '2.5' is not a whole number (0% to 100%)"},
+        {"a", "fan set 1 fast", "speed 'fast': a whole number with its unit"},
+        {"a", "fan set 1 %", "speed '%': no number before the unit (0% to 100%)"},
+        {"a", "fan set 1 ''", "speed '': a whole number with its unit"},
+        // At or below the failure speed (1000 RPM) without --force.
+        {"a", "fan set 2 0rpm", "speed '0rpm': fan 2 (Fan Tray 1, Right Fan) counts as failed"},
+        {"b", "fan set 6 5%",
+         "speed '5%' is 950 RPM (5% of 19000 RPM): fan 6 (Fan Tray 3, Right Fan) counts as "
+         "failed at or below 1000 RPM"},
         {"b", "led set 9 off", "LED 9: this platform's LEDs are 1-8"},
         {"a", "led set 1 yellow",
          "LED 1 (Master) has no mode 'yellow'; its states: SOLID_GREEN, OFF; its modes: off, "
@@ -517,6 +588,23 @@ TEST_F(VexaPlatformOnie, ShowsAPublishedImageAsTextAndJson)
     EXPECT_NE(json.out.find("\"crc\": \"0xdd698897\""), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("\"manufacture_date\": \"02/13/2024 11:29:52\""), std::string::npos);
     EXPECT_EQ(schema_errors(write("wacky.json", {json.out.begin(), json.out.end()})), "");
+}
+
+// Every model's library decodes alike: with none named, one found serves,
+// and no switch needs to answer.
+TEST_F(VexaPlatformOnie, DecodesWithAnyLibraryWhereNoSwitchAnswers)
+{
+    const std::string image = write("wacky.bin", wacky_widget);
+    for (const std::string &command :
+         {"env VEXA_MACHINE_CONF=" + dir.file("none.conf") + " " + program + " onie decode " +
+              image,
+          chassis_sim + " --model bare -- " + program + " --model b onie decode " + image}) {
+        SCOPED_TRACE(command);
+        const Result r = run(command);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("Product Name: Wacky Widget\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 TEST_F(VexaPlatformOnie, RefusesCutImagesAndBadArguments)

@@ -692,14 +692,15 @@ TEST(TransactionLine, AsTheTransactionsFileHoldsIt)
     t.kind = Kind::write;
     t.data = {0x00, 0x00, 0x55, 0xAA};
     EXPECT_EQ(to_json_line(t),
-              "{\"seq\":1,\"bus\":2,\"address\":80,\"kind\":\"write\",\"register\":"
+              "{\"seq\":1,\"bus\":2,\"address\":\"0x50\",\"kind\":\"write\",\"register\":"
               "null,\"data\":\"00 00 55 aa\",\"length\":4,\"result\":0}");
     t.kind = Kind::byte_data_read;
     t.reg = 7;
     t.data = {};
     t.result = -6;
-    EXPECT_EQ(to_json_line(t), "{\"seq\":1,\"bus\":2,\"address\":80,\"kind\":\"byte-data-read\","
-                               "\"register\":7,\"data\":\"\",\"length\":0,\"result\":-6}");
+    EXPECT_EQ(to_json_line(t),
+              "{\"seq\":1,\"bus\":2,\"address\":\"0x50\",\"kind\":\"byte-data-read\","
+              "\"register\":\"0x07\",\"data\":\"\",\"length\":0,\"result\":-6}");
 }
 
 TEST(KindNames, AsTheLogWritesThem)

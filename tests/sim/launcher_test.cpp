@@ -171,12 +171,12 @@ TEST_P(Launcher, I2cgetAndI2csetOnTheCplds)
     EXPECT_EQ(r.out, "0x21\n0x73\n0x00\nError: Read failed\n");
     auto lines = log.lines();
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "{\"seq\":1,\"bus\":2,\"address\":50,\"kind\":\"byte-data-read\","
-                        "\"register\":1,\"data\":\"21\",\"length\":1,\"result\":0}");
-    EXPECT_EQ(lines[1], "{\"seq\":2,\"bus\":2,\"address\":50,\"kind\":\"byte-data-write\","
-                        "\"register\":7,\"data\":\"73\",\"length\":1,\"result\":0}");
-    EXPECT_EQ(lines.back(), "{\"seq\":6,\"bus\":2,\"address\":64,\"kind\":\"byte-data-read\","
-                            "\"register\":0,\"data\":\"\",\"length\":0,\"result\":-6}");
+    EXPECT_EQ(lines[0], "{\"seq\":1,\"bus\":2,\"address\":\"0x32\",\"kind\":\"byte-data-read\","
+                        "\"register\":\"0x01\",\"data\":\"21\",\"length\":1,\"result\":0}");
+    EXPECT_EQ(lines[1], "{\"seq\":2,\"bus\":2,\"address\":\"0x32\",\"kind\":\"byte-data-write\","
+                        "\"register\":\"0x07\",\"data\":\"73\",\"length\":1,\"result\":0}");
+    EXPECT_EQ(lines.back(), "{\"seq\":6,\"bus\":2,\"address\":\"0x40\",\"kind\":\"byte-data-read\","
+                            "\"register\":\"0x00\",\"data\":\"\",\"length\":0,\"result\":-6}");
 }
 
 // A transactions file that cannot take every line is said to be
@@ -226,7 +226,7 @@ TEST_P(Launcher, I2ctransferCombinesMessages)
     EXPECT_EQ(r.out, "0x21\n0x54 0x6c 0x76 0x49\n"); // "TlvI"
     auto lines = log.lines();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1], "{\"seq\":2,\"bus\":2,\"address\":50,\"kind\":\"read\","
+    EXPECT_EQ(lines[1], "{\"seq\":2,\"bus\":2,\"address\":\"0x32\",\"kind\":\"read\","
                         "\"register\":null,\"data\":\"21\",\"length\":1,\"result\":0}");
 }
 
@@ -270,10 +270,11 @@ TEST_P(PlainEepromTest, PatternWrittenAndReadBack)
                          "\nread 8: 5a 45 50 20 74 65 73 74\n");
     auto lines = log.lines();
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[2], "{\"seq\":3,\"bus\":2,\"address\":80,\"kind\":\"write\",\"register\":null,"
-                        "\"data\":\"" +
-                            a + " 5a 45 50 20 74 65 73 74\",\"length\":" + std::to_string(w + 8) +
-                            ",\"result\":0}");
+    EXPECT_EQ(lines[2],
+              "{\"seq\":3,\"bus\":2,\"address\":\"0x50\",\"kind\":\"write\",\"register\":null,"
+              "\"data\":\"" +
+                  a + " 5a 45 50 20 74 65 73 74\",\"length\":" + std::to_string(w + 8) +
+                  ",\"result\":0}");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -580,7 +581,7 @@ TEST(LauncherRelay, StoreIsAnsweredWhenItsWriterClosesIt)
 TEST(LauncherScenario, BadScenariosEndWithStatusTwo)
 {
     TempFile removed(R"({"remove_devices":[{"bus":2,"address":"0x32"}],
-                         "units":{"fan_trays":{"1":"removed"}}})");
+                         "units":{"trays":{"2":"removed"}}})");
     TempFile deep("{\"devices\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
     TempFile empty;
     TempFile toaster(R"({"devices":[{"bus":2,"address":"0x59","type":"toaster"}]})");
@@ -592,7 +593,8 @@ TEST(LauncherScenario, BadScenariosEndWithStatusTwo)
         const char *message;
     };
     const Case cases[] = {
-        {removed.path(), "units.fan_trays.1: fan tray 1 needs the device at bus 2, address 0x32"},
+        {removed.path(),
+         "units.trays.2: Fan Tray 2 (tray 1) needs the device at bus 2, address 0x32"},
         {deep.path(), "nest deeper than 64 levels"},
         {"/tmp", "Is a directory"},
         {"/dev/zero", "larger than 16 MiB"},

@@ -568,7 +568,7 @@ TEST_F(BareChassisTest, ScenarioBuildsDevicesAndFaults)
 TEST_F(ModelATest, ScenarioSetsUnitsAndSensors)
 {
     apply_scenario(*chassis, R"({
-        "units": {"fan_trays": {"1": "removed"}, "psus": {"2": "failed"},
+        "units": {"trays": {"2": "removed"}, "psus": {"2": "failed"},
                   "modules": {"4": "present", "48": "removed"}, "fan_rpm": {"3": 900}},
         "temperatures": {"4": 61000},
         "registers": [{"bus": 2, "address": "0x32", "register": 7, "value": "0x63"}]
@@ -579,6 +579,35 @@ TEST_F(ModelATest, ScenarioSetsUnitsAndSensors)
     EXPECT_FALSE(chassis->module_present(48));
     EXPECT_EQ(chassis->master_cpld().get(0x07), 0x63);
     EXPECT_EQ(chassis->read_sysfs("/sys/bus/i2c/devices/3-004c/temp1_input"), "61000\n");
+}
+
+// Trays by the numbers of the fans' descriptions: "Fan Tray N" is tray
+// N; the older "fan_trays" counted them from 0 and reads as it did. Tray
+// presence bits (set: absent): 0x40 and 0x80 of FAN_STATUS_1 (0x08), 0x01 of
+// FAN_STATUS_2 (0x09).
+TEST_F(ModelATest, ScenarioTraysByTheirNamesAndByTheOlderCount)
+{
+    const struct {
+        const char *units;
+        int reg, bit;
+    } cases[] = {
+        {R"({"trays": {"1": "removed"}})", 0x08, 0x40},
+        {R"({"trays": {"2": "removed"}})", 0x08, 0x80},
+        {R"({"trays": {"3": "removed"}})", 0x09, 0x01},
+        {R"({"fan_trays": {"0": "removed"}})", 0x08, 0x40},
+        {R"({"fan_trays": {"2": "removed"}})", 0x09, 0x01},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.units);
+        apply_scenario(*chassis, R"({"units": {"trays": {"1": "present", "2": "present",
+                                                         "3": "present"}}})");
+        ASSERT_EQ((chassis->master_cpld().get(0x08) & 0xC0) |
+                      (chassis->master_cpld().get(0x09) & 0x01),
+                  0);
+        apply_scenario(*chassis, std::string(R"({"units": )") + c.units + "}");
+        EXPECT_EQ(chassis->master_cpld().get(0x08) & 0xC0, c.reg == 0x08 ? c.bit : 0);
+        EXPECT_EQ(chassis->master_cpld().get(0x09) & 0x01, c.reg == 0x09 ? c.bit : 0);
+    }
 }
 
 TEST_F(BareChassisTest, GpioInterfaceAnswersAsTheKernel)
@@ -685,8 +714,8 @@ TEST(RemovedDevices, UnitChangesThatNeedThemAreRefused)
     };
     const Case cases[] = {
         {Model::a,
-         R"({"remove_devices":[{"bus":2,"address":"0x32"}],"units":{"fan_trays":{"1":"removed"}}})",
-         "fan tray 1 needs the device at bus 2, address 0x32"},
+         R"({"remove_devices":[{"bus":2,"address":"0x32"}],"units":{"trays":{"2":"removed"}}})",
+         "Fan Tray 2 (tray 1) needs the device at bus 2, address 0x32"},
         {Model::b,
          R"({"remove_devices":[{"bus":10,"address":"0x32"}],"units":{"psus":{"2":"failed"}}})",
          "power supply 2 needs the device at bus 10, address 0x32"},
@@ -790,8 +819,15 @@ TEST(Scenarios, BadValuesAreRefusedNamingTheirKey)
          "faults[0].count: 256 is out of range -1..255"},
         {Model::bare, R"({"sysfs": {"/sys/../../etc/x": "1"}})", "sysfs./sys/../../etc/x"},
         {Model::bare, R"({"sysfs": {"/sys/a": 1}})", "sysfs./sys/a: expected a string"},
+        {Model::a, R"({"units": {"trays": {"0": "removed"}}})",
+         "units.trays.0: 0 is out of range 1..3"},
+        {Model::a, R"({"units": {"trays": {"4": "removed"}}})",
+         "units.trays.4: 4 is out of range 1..3"},
         {Model::a, R"({"units": {"fan_trays": {"3": "removed"}}})",
          "units.fan_trays.3: 3 is out of range 0..2"},
+        {Model::a, R"({"units": {"trays": {"2": "removed"}, "fan_trays": {"1": "removed"}}})",
+         "units.fan_trays: give the trays as \"trays\" (1 to 3, as the fans name them) or as "
+         "the older \"fan_trays\" (counted from 0), not both"},
         {Model::a, R"({"units": {"psus": {"1": "melted"}}})", "units.psus.1: unit state must be"},
         {Model::a, R"({"units": {"modules": {"54": "present"}}})", "units.modules.54: no port 54"},
         {Model::a, R"({"modules": [{"port": 5, "type": "cfp"}]})",

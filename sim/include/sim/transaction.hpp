@@ -73,8 +73,9 @@ unsigned wire_bits(Kind kind, std::size_t bytes, bool pec, bool address_acked);
 double wire_us(unsigned bits, double hz);
 
 // One JSON object on one line, as chassis-sim writes its transactions file:
-// {"seq":1,"bus":2,"address":80,"kind":"write","register":null,"data":"00 00 55
-// aa","length":4,"result":0}
+// {"seq":1,"bus":2,"address":"0x50","kind":"write","register":null,"data":"00 00
+// 55 aa","length":4,"result":0} (address and register in hex, as i2c-tools
+// writes them)
 std::string to_json_line(const Transaction &t);
 
 // "00 00 55 aa"
