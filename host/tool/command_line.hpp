@@ -14,8 +14,11 @@ struct CommandLine {
     // Which library: --model, --library, or the platform --machine-conf names.
     std::string model, library, machine_conf = "/etc/machine.conf";
     bool json = false, metrics = false;
-    std::string colour = "auto"; // auto, always, never
-    Runner run;                  // the command
+    std::string colour = "auto";     // auto, always, never
+    std::string log_target = "auto"; // auto, console, journal, syslog
+    Runner run;                      // the command
+    // The command's, when the platform cannot be read at all (Command).
+    int (*unavailable)(const std::string &why, Format format) = nullptr;
 };
 
 // Reads the command line into `line`. Returns -1 when the program goes on,

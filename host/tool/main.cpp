@@ -3,6 +3,8 @@
 // then the exported interface by name), with the core's five functions
 // served by the stand-in core. See vexa-platform(1).
 #include "command_line.hpp"
+#include "log_capture.hpp"
+#include "log_output.hpp"
 
 #include "core_functions.hpp"
 #include "driver.hpp"
@@ -25,17 +27,30 @@ namespace
 using namespace vexa;
 using cli::exit_failure;
 
+tool::Format format_of(const tool::CommandLine &line)
+{
+    return line.json      ? tool::Format::json
+           : line.metrics ? tool::Format::metrics
+                          : tool::Format::text;
+}
+
 // How the command writes: the format the options ask for, coloured text
 // with --color always, or with auto on a terminal unless NO_COLOR is set.
 tool::Context context(const tool::Platform &platform, const tool::CommandLine &line)
 {
     const char *no_colour = std::getenv("NO_COLOR");
     return {platform,
-            line.json      ? tool::Format::json
-            : line.metrics ? tool::Format::metrics
-                           : tool::Format::text,
+            format_of(line),
             {.colour = line.colour == "always" || (line.colour == "auto" && isatty(STDOUT_FILENO) &&
                                                    (no_colour == nullptr || *no_colour == '\0'))}};
+}
+
+// The platform cannot be read at all: said, and the command's status for
+// it (check's UNKNOWN), else 1.
+int unavailable(const tool::CommandLine &line, const std::string &why)
+{
+    tool::report_error(why);
+    return line.unavailable ? line.unavailable(why, format_of(line)) : exit_failure;
 }
 
 int run(int argc, char **argv)
@@ -43,22 +58,19 @@ int run(int argc, char **argv)
     tool::CommandLine line;
     if (const int status = tool::parse_command_line(argc, argv, VEXA_VERSION, line); status >= 0)
         return status;
+    tool::set_log_target(*tool::log_target_named(line.log_target));
 
     const host::LibraryLookup lookup =
         host::choose_library({line.model, line.library, line.machine_conf});
-    if (!lookup.choice) {
-        std::fprintf(stderr, "vexa-platform: no driver library: %s\n", lookup.error.c_str());
-        return exit_failure;
-    }
+    if (!lookup.choice)
+        return unavailable(line, "no driver library: " + lookup.error);
     host::Driver driver(lookup.choice->path);
-    if (!driver.loaded()) {
-        std::fprintf(
-            stderr, "vexa-platform: cannot load %s (%s%s): %s\n", lookup.choice->path.c_str(),
-            lookup.choice->how.c_str(),
-            lookup.choice->tried.empty() ? "" : ("; looked for " + lookup.choice->tried).c_str(),
-            driver.error().c_str());
-        return exit_failure;
-    }
+    if (!driver.loaded())
+        return unavailable(line, "cannot load " + lookup.choice->path + " (" + lookup.choice->how +
+                                     (lookup.choice->tried.empty()
+                                          ? std::string()
+                                          : "; looked for " + lookup.choice->tried) +
+                                     "): " + driver.error());
     host::set_active_driver(&driver);
     // As the core does once after loading: the runtime's own start-up
     // (built-in datatypes such as %{mac}, the log handlers' lock), then the
@@ -71,14 +83,16 @@ int run(int argc, char **argv)
     int status = exit_failure;
     try {
         const tool::Platform platform(driver);
+        // The library's messages go where the tool's go, each with its
+        // severity, for the whole run.
+        const tool::LogCapture library_log(platform, true, false);
         status = line.run(context(platform, line));
     } catch (const cli::UsageError &e) {
         std::fflush(stdout);
         status = cli::usage_error("vexa-platform", e.what());
     } catch (const tool::PlatformError &e) {
         std::fflush(stdout);
-        tool::report_error(e.what());
-        status = exit_failure;
+        status = unavailable(line, e.what());
     }
     std::fflush(stdout);
     host::set_core_observer(nullptr);
@@ -96,9 +110,9 @@ int main(int argc, char **argv)
     try {
         return run(argc, argv);
     } catch (const std::bad_alloc &) {
-        std::fprintf(stderr, "vexa-platform: out of memory\n");
+        tool::log_message(tool::Severity::critical, "out of memory");
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "vexa-platform: %s\n", e.what());
+        tool::log_message(tool::Severity::error, e.what());
     }
     return exit_failure;
 }
