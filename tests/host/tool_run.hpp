@@ -105,6 +105,16 @@ inline std::string metrics_errors(const std::string &file)
     return r.status == 0 ? "" : r.out + r.err + "(status " + std::to_string(r.status) + ")";
 }
 
+// Empty when promtool (Debian's prometheus) finds the metrics file clean:
+// the format, and the naming rules of its lint; else what it says.
+inline std::string promtool_errors(const std::string &file)
+{
+    const Result r = run("promtool check metrics < " + quote(file));
+    return r.status == 0 && r.out.empty() && r.err.empty()
+               ? ""
+               : r.out + r.err + "(status " + std::to_string(r.status) + ")";
+}
+
 inline std::vector<std::string> lines_of(const std::string &text)
 {
     std::vector<std::string> lines;
