@@ -7,6 +7,7 @@
 #include <systemd/sd-journal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -99,9 +100,19 @@ bool stderr_is_journal_stream()
     const char *stream = std::getenv("JOURNAL_STREAM");
     if (stream == nullptr)
         return false;
+    // "DEVICE:INODE", both decimal.
+    const auto number = [](const char *&p, char end, unsigned long long &value) {
+        if (*p < '0' || *p > '9')
+            return false;
+        errno = 0;
+        char *stop = nullptr;
+        value = std::strtoull(p, &stop, 10);
+        p = stop;
+        return errno == 0 && *stop == end;
+    };
     unsigned long long device = 0, inode = 0;
-    char tail = 0;
-    if (std::sscanf(stream, "%llu:%llu%c", &device, &inode, &tail) != 2)
+    const char *p = stream;
+    if (!number(p, ':', device) || !number(++p, '\0', inode))
         return false;
     struct stat st {
     };
