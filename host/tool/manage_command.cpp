@@ -207,6 +207,8 @@ int manage(const Context &c, const ManageOptions &options)
     const bool explained = c.format == Format::text && options.explain;
     LogCapture log(c.platform, false);
     Manager manager(c.platform);
+    for (const LogMessage &m : log.take()) // of reading the LEDs' names
+        log_library_line(m.flag_value, m.line);
     ProblemLog problems;
     const bool with_metrics = c.format == Format::metrics || !options.metrics_file.empty();
     nlohmann::json passes = nlohmann::json::array();
