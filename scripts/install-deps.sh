@@ -10,9 +10,10 @@ packages=(
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev
   umockdev libumockdev-dev libglib2.0-dev
-  nlohmann-json3-dev libcli11-dev
+  nlohmann-json3-dev libcli11-dev libsystemd-dev
   python3 python3-jsonschema python3-prometheus-client
   librsvg2-bin python3-pil fonts-dejavu-core
+  prometheus prometheus-node-exporter
   binutils iproute2 util-linux
   valgrind
   debhelper dpkg-dev fakeroot lintian git man-db systemd

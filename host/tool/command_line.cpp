@@ -61,6 +61,11 @@ void add_globals(CLI::App &app, CommandLine &line)
         ->excludes(json);
     app.add_option("--color", line.colour, "colour the text: auto (on a terminal), always, never")
         ->check(CLI::IsMember({"auto", "always", "never"}));
+    app.add_option("--log-target", line.log_target,
+                   "where messages go: auto (the journal when standard error is the journal's "
+                   "stream, else the console), console (standard error), journal, syslog")
+        ->type_name("WHERE")
+        ->check(CLI::IsMember({"auto", "console", "journal", "syslog"}));
 }
 
 void add_argument(CLI::App &command, const Option &spec, Arguments::Slot &slot)
@@ -135,14 +140,19 @@ int parse_command_line(int argc, char **argv, const char *version, CommandLine &
     }
     app.footer("See vexa-platform(1).");
 
-    if (const int status = cli::cli_parse(app, std::vector<std::string>(argv + 1, argv + argc));
-        status >= 0)
-        return status;
+    const int parsed = cli::cli_parse(app, std::vector<std::string>(argv + 1, argv + argc));
 
     // The command chosen is the innermost subcommand given.
     const CLI::App *sub = &app;
     while (!sub->get_subcommands().empty())
         sub = sub->get_subcommands().front();
+    if (parsed >= 0) {
+        // A usage error of a command with statuses of its own ends with its.
+        const auto it = chosen.find(sub);
+        return parsed == cli::exit_usage && sub != &app && it != chosen.end()
+                   ? it->second.command->usage_status
+                   : parsed;
+    }
     const Chosen &c = chosen.at(sub);
     if (c.command->prepare == nullptr)
         throw std::logic_error(std::string(c.command->path) + " ran without a subcommand");
@@ -154,13 +164,16 @@ int parse_command_line(int argc, char **argv, const char *version, CommandLine &
             emit(error_document(line.command, cli::exit_usage, what));
         return cli::usage_error("vexa-platform", what);
     };
-    if (line.metrics && !c.command->takes_metrics)
-        return usage("--metrics is for " + metrics_commands() + ", not " +
-                     std::string(c.command->path));
+    if (line.metrics && !c.command->takes_metrics) {
+        usage("--metrics is for " + metrics_commands() + ", not " + std::string(c.command->path));
+        return c.command->usage_status;
+    }
+    line.unavailable = c.command->unavailable;
     try {
         line.run = c.command->prepare(*c.arguments);
     } catch (const cli::UsageError &e) {
-        return usage(e.what());
+        usage(e.what());
+        return c.command->usage_status;
     }
     return -1;
 }

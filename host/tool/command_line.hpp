@@ -16,10 +16,13 @@ struct CommandLine {
     // /etc/machine.conf).
     std::string model, library, machine_conf;
     bool json = false, metrics = false;
-    std::string colour = "auto"; // auto, always, never
-    std::string command;         // its path ("fan set"), once known
-    bool uses_hardware = true;   // the command's (commands.hpp)
-    Runner run;                  // the command
+    std::string colour = "auto";     // auto, always, never
+    std::string log_target = "auto"; // auto, console, journal, syslog
+    std::string command;             // its path ("fan set"), once known
+    bool uses_hardware = true;       // the command's (commands.hpp)
+    Runner run;                      // the command
+    // The command's, when the platform cannot be read at all (Command).
+    int (*unavailable)(const std::string &why, Format format) = nullptr;
 };
 
 // Reads the command line into `line`. Returns -1 when the program goes on,

@@ -7,8 +7,8 @@
 namespace vexa::tool
 {
 
-extern const Command show_command, manage_command, fan_set_command, led_set_command, port_command,
-    cpld_dump_command, onie_decode_command, dump_command, init_command;
+extern const Command show_command, check_command, manage_command, fan_set_command, led_set_command,
+    port_command, cpld_dump_command, onie_decode_command, dump_command, init_command;
 
 namespace
 {
@@ -20,6 +20,7 @@ const Command onie_group{.path = "onie", .help = "ONIE TlvInfo EEPROM images"};
 
 const Command *const list[] = {
     &show_command,                         //
+    &check_command,                        //
     &manage_command,                       //
     &fan_group,      &fan_set_command,     //
     &led_group,      &led_set_command,     //

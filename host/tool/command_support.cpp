@@ -1,6 +1,7 @@
 // What every command does alike: reading what the command line gave it,
 // writing its output, reporting a failure, reading a number.
 #include "commands.hpp"
+#include "log_output.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -56,8 +57,7 @@ void emit(const std::string &text)
 
 void report_error(const std::string &what)
 {
-    std::fflush(stdout);
-    std::fprintf(stderr, "vexa-platform: %s\n", what.c_str());
+    log_message(Severity::error, what);
     errors += (errors.empty() ? "" : "; ") + what;
 }
 

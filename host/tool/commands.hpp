@@ -99,6 +99,12 @@ struct Command {
     // only a file it is given) is served by any driver library when none is
     // named, and runs where no switch answers.
     bool uses_hardware = true;
+    // A command with exit statuses of its own (check, whose statuses are a
+    // monitoring plugin's): what it writes, and the status it ends with,
+    // when the platform cannot be read at all (no library to load, a library
+    // without the interface), and its status for a usage error.
+    int (*unavailable)(const std::string &why, Format format) = nullptr;
+    int usage_status = cli::exit_usage;
 };
 
 // prepare of a command without arguments of its own.
@@ -112,8 +118,8 @@ template <int (*run)(const Context &)> Runner without_arguments(const Arguments 
 std::span<const Command *const> commands();
 
 // Writes the document or text to standard output (after the library's own
-// stream has been flushed) and says why a failure happened on standard
-// error as "vexa-platform: <what>".
+// stream has been flushed) and says why a failure happened, as an error of
+// the log output (on standard error "vexa-platform: error: <what>").
 void emit(const std::string &text);
 void report_error(const std::string &what);
 // With --json: when the command ends with an error before it wrote its

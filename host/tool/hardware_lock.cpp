@@ -1,5 +1,6 @@
 #include "hardware_lock.hpp"
 
+#include "log_output.hpp"
 #include "platform.hpp"
 
 #include <unistd.h>
@@ -41,11 +42,9 @@ void say_once(const std::string &why)
     if (said)
         return;
     said = true;
-    std::fflush(stdout);
-    std::fprintf(stderr,
-                 "vexa-platform: warning: not taking the switch's hardware lock (%s); other "
-                 "programs on this switch may interleave with this one\n",
-                 why.c_str());
+    log_message(Severity::warning, "not taking the switch's hardware lock (" + why +
+                                       "); other programs on this switch may interleave with "
+                                       "this one");
 }
 
 } // namespace

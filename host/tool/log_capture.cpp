@@ -1,30 +1,12 @@
 #include "log_capture.hpp"
 
-#include <cstdio>
+#include "log_output.hpp"
 
 namespace vexa::tool
 {
 
-namespace
-{
-
-std::string flag_name(int flag)
-{
-    switch (flag) {
-#define VEXA_FLAG_CASE__(id, name, value, desc)                                                    \
-    case value:                                                                                    \
-        return name;
-        HUX_LOG_FLAG_ENTRIES(VEXA_FLAG_CASE__)
-#undef VEXA_FLAG_CASE__
-    default:
-        return "flag-" + std::to_string(flag);
-    }
-}
-
-} // namespace
-
-LogCapture::LogCapture(const Platform &platform, bool forward)
-    : platform_(platform), forward_(forward)
+LogCapture::LogCapture(const Platform &platform, bool forward, bool keep)
+    : platform_(platform), forward_(forward), keep_(keep)
 {
     auto list = platform_.need<hux_log *(*)()>("hux_log_list");
     auto get = platform_.need<void (*)(hux_log *, hux_log_f *, void **)>("hux_logf_get");
@@ -54,18 +36,19 @@ std::vector<LogMessage> LogCapture::take()
 void LogCapture::output(void *cookie, int flag, const char *line)
 {
     auto *self = static_cast<LogCapture *>(cookie);
-    std::string text = line != nullptr ? line : "";
-    if (self->forward_) {
-        std::fflush(stdout);
-        std::fputs(text.c_str(), stderr);
-    }
+    const std::string whole = line != nullptr ? line : "";
+    if (self->forward_)
+        log_library_line(flag, whole);
+    if (!self->keep_)
+        return;
+    std::string text = whole;
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
     // The message from its module tag on, without the time stamp that the
     // log may put in front of it.
     if (const size_t tag = text.find('['); tag != std::string::npos)
         text.erase(0, tag);
-    self->messages_.push_back({flag_name(flag), text});
+    self->messages_.push_back({log_flag_name(flag), text, flag, whole});
 }
 
 } // namespace vexa::tool

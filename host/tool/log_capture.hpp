@@ -1,7 +1,10 @@
 // The library's log messages while the tool wants to see them: every
 // registered log of the loaded library writes to the capture instead of its
-// own output until the capture ends, and the messages are passed on to
-// standard error unless the tool shows them itself.
+// own output until the capture ends, and the messages are passed on to the
+// tool's log output (log_output.hpp: the console with each line's severity,
+// the journal or syslog) unless the tool shows them itself. The program
+// routes the library's logs so for its whole run: a capture that forwards
+// and keeps nothing.
 #pragma once
 
 #include "platform.hpp"
@@ -17,13 +20,16 @@ namespace vexa::tool
 struct LogMessage {
     std::string flag; // "error", "warn", "info", ...
     std::string text; // the message, from its module tag ("[vexalib] ...")
+    int flag_value = 0;
+    std::string line; // as the log call made it, for passing it on later
 };
 
 class LogCapture
 {
   public:
-    // forward: pass every message on to standard error as well.
-    LogCapture(const Platform &platform, bool forward);
+    // forward: pass every message on to the log output as well; keep: keep
+    // the messages for take().
+    LogCapture(const Platform &platform, bool forward, bool keep = true);
     ~LogCapture();
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
@@ -41,6 +47,7 @@ class LogCapture
     };
     const Platform &platform_;
     bool forward_;
+    bool keep_;
     std::vector<Saved> saved_;
     std::vector<LogMessage> messages_;
 };

@@ -101,6 +101,9 @@ class Manager
     std::map<oid, std::pair<std::vector<int>, std::string>> led_fans_;
 };
 
+// "fans 1-6 13000 RPM, fans 7-8 14400 RPM" of speeds set: fan, (rpm, result).
+std::string fan_sets_text(const std::vector<std::pair<oid, std::pair<int, int>>> &fan_sets);
+
 // Views of the explained passes.
 std::string pass_summary(const Manager &m, const PassExplanation &e);
 std::string pass_explanation(const Manager &m, const PassExplanation &e, const Style &style);

@@ -12,14 +12,11 @@ namespace vexa::tool
 
 using nlohmann::json;
 
-namespace
-{
-
 // "fans 1-6 13000 RPM, fans 7-8 14400 RPM": fans set alike, together.
-std::string fan_sets_text(const PassExplanation &e)
+std::string fan_sets_text(const std::vector<std::pair<oid, std::pair<int, int>>> &fan_sets)
 {
     std::vector<std::pair<int, std::vector<int>>> groups; // rpm, fan numbers
-    for (const auto &[fan, set] : e.fan_sets) {
+    for (const auto &[fan, set] : fan_sets) {
         // (A named copy: older compilers cannot capture structured bindings.)
         const int rpm = set.first;
         auto it = std::find_if(groups.begin(), groups.end(),
@@ -34,12 +31,15 @@ std::string fan_sets_text(const PassExplanation &e)
     for (const auto &[rpm, fans] : groups)
         out += (out.empty() ? "" : ", ") + std::string(fans.size() > 1 ? "fans " : "fan ") +
                ranges(fans) + " " + std::to_string(rpm) + " RPM";
-    for (const auto &[fan, set] : e.fan_sets)
+    for (const auto &[fan, set] : fan_sets)
         if (set.second < 0)
             out += "; fan " + std::to_string(OID_NUMBER_GET(fan)) + " refused (" +
                    status_name(set.second) + ")";
     return out.empty() ? "no fan set" : out;
 }
+
+namespace
+{
 
 std::string level_text(const PassExplanation &e)
 {
@@ -97,7 +97,7 @@ std::string pass_summary(const Manager &m, const PassExplanation &e)
         const auto &[u, t] = e.sensors[*e.hottest];
         out += " (hottest " + printable(u.name) + " " + celsius(*t) + ")";
     }
-    out += "; " + fan_sets_text(e) + "; LEDs:";
+    out += "; " + fan_sets_text(e.fan_sets) + "; LEDs:";
     for (const LedDecision &d : e.leds) {
         const std::string name = m.led_name(d.led);
         out += " " + name.substr(0, name.find(" (LED")) + " " +
@@ -140,7 +140,7 @@ std::string pass_explanation(const Manager &m, const PassExplanation &e, const S
         out += "    " + level_text(e) +
                ", unchanged: the library reports every change of level and reported none\n";
     }
-    out += "    set " + fan_sets_text(e) + "\n";
+    out += "    set " + fan_sets_text(e.fan_sets) + "\n";
     out +=
         "  LED management (vexa_sysi_platform_manage_leds: " + status_name(e.leds_result) + ")\n";
     width = 0;
@@ -221,9 +221,19 @@ json pass_json(const Manager &m, const PassExplanation &e)
         {"messages", messages}};
 }
 
-void pass_metrics(const Manager &m, const PassExplanation &e, Metrics &metrics)
+// The families of the management passes, beside those of show_metrics
+// (which a service's file holds as well): none shares a name with those, and
+// none takes a label from a reading (the hottest sensor is a value, not a
+// label).
+void pass_metrics(const Manager &, const PassExplanation &e, Metrics &metrics)
 {
-    metrics.gauge("vexa_management_passes", "Management passes run", {}, e.number);
+    metrics.counter("vexa_management_passes_total", "Management passes run", {}, e.number);
+    for (const auto &[pass, result] :
+         {std::pair{"fans", e.fans_result}, std::pair{"leds", e.leds_result}})
+        metrics.gauge("vexa_management_pass_ok",
+                      "1 when the last pass of fan control (fans) or LED management (leds) "
+                      "succeeded",
+                      {{"pass", pass}}, result >= 0);
     if (e.level && e.level_reason != "failed-sensor")
         metrics.gauge("vexa_management_level", "Thermal level of the last management pass", {},
                       *e.level);
@@ -233,22 +243,14 @@ void pass_metrics(const Manager &m, const PassExplanation &e, Metrics &metrics)
     if (e.hottest) {
         const auto &[u, t] = e.sensors[*e.hottest];
         metrics.gauge("vexa_management_hottest_celsius",
-                      "The hottest reading of the sensors the last pass read",
-                      {{"sensor", std::to_string(OID_NUMBER_GET(u.id))}, {"description", u.name}},
-                      *t / 1000.0);
+                      "The hottest reading of the sensors the last pass read", {}, *t / 1000.0);
+        metrics.gauge("vexa_management_hottest_sensor",
+                      "The number of the sensor with the hottest reading of the last pass", {},
+                      OID_NUMBER_GET(u.id));
     }
     for (const auto &[fan, set] : e.fan_sets)
-        metrics.gauge("vexa_fan_target_rpm", "Target speed of a fan",
+        metrics.gauge("vexa_management_fan_speed_set_rpm", "Speed the last pass set for a fan",
                       {{"fan", std::to_string(OID_NUMBER_GET(fan))}}, set.first);
-    for (const LedDecision &d : e.leds) {
-        const std::string name = m.led_name(d.led);
-        metrics.gauge("vexa_led_mode",
-                      "Mode of an LED (the value of the LED mode, by name in 'mode')",
-                      {{"led", std::to_string(OID_NUMBER_GET(d.led))},
-                       {"description", name.substr(0, name.find(" (LED"))},
-                       {"mode", led_mode_name(static_cast<uint32_t>(d.mode))}},
-                      d.mode);
-    }
 }
 
 } // namespace vexa::tool

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 namespace vexa::tool
 {
@@ -14,9 +15,10 @@ const char *colour_of(const std::string &state)
 {
     if (state == "ok")
         return "\033[32m";
-    if (state == "absent")
+    // (warning and critical: an alarm, and a problem of `check`)
+    if (state == "absent" || state == "warning")
         return "\033[33m";
-    if (state == "failed" || state == "error")
+    if (state == "failed" || state == "error" || state == "critical")
         return "\033[1;31m";
     return nullptr;
 }
@@ -128,13 +130,30 @@ std::string oid_text(uint32_t id)
 void Metrics::gauge(const std::string &name, const std::string &help, const Labels &labels,
                     double value)
 {
+    sample("gauge", name, help, labels, value);
+}
+
+void Metrics::counter(const std::string &name, const std::string &help, const Labels &labels,
+                      double value)
+{
+    sample("counter", name, help, labels, value);
+}
+
+void Metrics::sample(const std::string &type, const std::string &name, const std::string &help,
+                     const Labels &labels, double value)
+{
+    std::vector<std::string> label_names;
+    for (const auto &label : labels)
+        label_names.push_back(label.first);
     Family *family = nullptr;
     for (Family &f : families_)
         if (f.name == name)
             family = &f;
     if (family == nullptr) {
-        families_.push_back({name, help, {}});
+        families_.push_back({name, help, type, label_names, {}});
         family = &families_.back();
+    } else if (family->type != type || family->label_names != label_names) {
+        throw std::logic_error("metric " + name + " written with another type or label set");
     }
     std::string sample = name;
     if (!labels.empty()) {
@@ -152,7 +171,7 @@ std::string Metrics::text() const
     std::string out;
     for (const Family &f : families_) {
         out += "# HELP " + f.name + " " + f.help + "\n";
-        out += "# TYPE " + f.name + " gauge\n";
+        out += "# TYPE " + f.name + " " + f.type + "\n";
         for (const std::string &s : f.samples)
             out += s + "\n";
     }

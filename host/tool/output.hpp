@@ -42,20 +42,28 @@ std::string json_text(const nlohmann::json &doc);
 std::string oid_text(uint32_t id);
 
 // Metrics in the Prometheus text exposition format: families in the order
-// of their first sample, each with its HELP and TYPE lines.
+// of their first sample, each with its HELP and TYPE lines. Every sample of
+// a family has the same label names, in the same order (std::logic_error
+// otherwise: a collector refuses a family with two label sets).
 class Metrics
 {
   public:
     using Labels = std::vector<std::pair<std::string, std::string>>;
     void gauge(const std::string &name, const std::string &help, const Labels &labels,
                double value);
+    // A count that only grows while the program runs; the name ends in _total.
+    void counter(const std::string &name, const std::string &help, const Labels &labels,
+                 double value);
     std::string text() const;
 
   private:
     struct Family {
-        std::string name, help;
+        std::string name, help, type;
+        std::vector<std::string> label_names;
         std::vector<std::string> samples;
     };
+    void sample(const std::string &type, const std::string &name, const std::string &help,
+                const Labels &labels, double value);
     std::vector<Family> families_;
 };
 

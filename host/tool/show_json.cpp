@@ -1,4 +1,5 @@
 // "show" as the sections of a JSON document (host/schema/vexa-platform.schema.json).
+#include "thresholds.hpp"
 #include "views.hpp"
 
 #include "vexa/status.h"
@@ -90,12 +91,18 @@ json led_json(const LedView &l)
 
 json ports_json(const PortsView &p)
 {
-    json present = json::array(), loss = json::array(), modules = json::array();
+    json present = json::array(), loss = json::array(), fault = json::array(),
+         modules = json::array();
+    bool reads_tx_fault = false;
     for (const PortView &port : p.ports) {
         if (port.present)
             present.push_back(port.port);
-        if (port.rx_los.value_or(false))
+        // An empty cage has no signal to lose.
+        if (port.present && port.rx_los.value_or(false))
             loss.push_back(port.port);
+        if (port.present && port.tx_fault.value_or(false))
+            fault.push_back(port.port);
+        reads_tx_fault = reads_tx_fault || (port.present && port.tx_fault);
         if (!port.present)
             continue;
         json m{{"port", port.port}, {"eeprom_status", status_name(port.eeprom_status)}};
@@ -107,6 +114,7 @@ json ports_json(const PortsView &p)
                 {"rx_los_status", status_name(p.rx_los_status)},
                 {"present", present},
                 {"rx_los", p.rx_los_status == ST_OK ? loss : json(nullptr)},
+                {"tx_fault", reads_tx_fault ? fault : json(nullptr)},
                 {"modules", modules}};
 }
 
@@ -134,10 +142,15 @@ json thermal_json(const ThermalView &t)
         t.status >= 0 && (t.record.status & STATUS_PRESENT) && !(t.record.status & STATUS_FAILED);
     j["temperature_mc"] = reading ? json(t.record.temperature) : json(nullptr);
     j["temperature_c"] = reading ? json(t.record.temperature / 1000.0) : json(nullptr);
-    j["thresholds_mc"] =
-        t.status >= 0 && (t.record.caps & THERMAL_CAPS_ALL)
-            ? json::array({t.record.threshold_1, t.record.threshold_2, t.record.threshold_3})
-            : json(nullptr);
+    json thresholds = nullptr;
+    if (const auto values = thresholds_of(t)) {
+        thresholds = json::object();
+        for (size_t i = 0; i < values->size(); ++i)
+            thresholds[std::string(threshold_names[i])] = (*values)[i];
+    }
+    j["thresholds_mc"] = thresholds;
+    const Alarm alarm = alarm_of(t);
+    j["alarm"] = alarm == Alarm::none ? json(nullptr) : json(std::string(alarm_name(alarm)));
     return j;
 }
 

@@ -1,5 +1,6 @@
 // "show" as text: one object a line, names aligned in a column, readings
 // with their units, states coloured on a terminal.
+#include "thresholds.hpp"
 #include "views.hpp"
 
 #include "vexa/status.h"
@@ -70,9 +71,17 @@ std::string thermal_value(const Style &style, const ThermalView &t)
     std::string v = celsius(t.record.temperature);
     if (state == "failed")
         v = paint_state(style, state);
-    if (t.record.caps & THERMAL_CAPS_ALL)
-        v += "  (thresholds " + celsius(t.record.threshold_1) + ", " +
-             celsius(t.record.threshold_2) + ", " + celsius(t.record.threshold_3) + ")";
+    if (const auto thresholds = thresholds_of(t)) {
+        v += "  (";
+        for (size_t i = 0; i < thresholds->size(); ++i)
+            v +=
+                (i ? ", " : "") + std::string(threshold_names[i]) + " " + celsius((*thresholds)[i]);
+        v += ")";
+    }
+    // As `sensors` marks a reading beyond a limit: the highest one crossed.
+    if (const Alarm alarm = alarm_of(t); alarm != Alarm::none)
+        v += "  " + paint(style, alarm == Alarm::warning ? "warning" : "critical",
+                          "ALARM (" + std::string(alarm_name(alarm)) + ")");
     return v;
 }
 
@@ -160,13 +169,17 @@ std::string eeprom_block(const Style &style, const EepromView &e)
 
 std::string ports_block(const Style &style, const PortsView &p)
 {
-    std::vector<int> present, loss;
+    std::vector<int> present, loss, fault;
+    bool reads_tx_fault = false;
     for (const PortView &port : p.ports) {
         if (port.present)
             present.push_back(port.port);
         // An empty cage has no signal to lose.
         if (port.present && port.rx_los.value_or(false))
             loss.push_back(port.port);
+        if (port.present && port.tx_fault.value_or(false))
+            fault.push_back(port.port);
+        reads_tx_fault = reads_tx_fault || (port.present && port.tx_fault);
     }
     std::string out = "Optical ports (" + std::to_string(p.count) + " ports, " +
                       std::to_string(present.size()) + " modules)\n";
@@ -177,6 +190,8 @@ std::string ports_block(const Style &style, const PortsView &p)
         out += "  RX loss:  " + (loss.empty() ? std::string("none") : ranges(loss)) + "\n";
     else if (p.rx_los_status != ST_UNSUPPORTED)
         out += "  RX loss:  " + error_value(style, p.rx_los_status) + "\n";
+    if (reads_tx_fault)
+        out += "  TX fault: " + (fault.empty() ? std::string("none") : ranges(fault)) + "\n";
     for (const PortView &port : p.ports) {
         if (!port.present)
             continue;

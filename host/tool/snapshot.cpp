@@ -1,5 +1,6 @@
 #include "snapshot.hpp"
 
+#include "hardware_lock.hpp"
 #include "io/bounded_file.hpp"
 #include "library_lookup.hpp"
 #include "output.hpp"
@@ -123,6 +124,37 @@ std::optional<int> chassis_fan_target(const Platform &p, oid id, uint32_t highes
     return static_cast<int>(v);
 }
 
+// The RX-loss and TX-fault signals of a port with a module, as far as the
+// library has them for the port: RX loss from the bitmap, or from the
+// port's control where the library has no bitmap; none for a port without
+// the signal (model A's bitmap has no bits of its QSFP ports).
+void read_signals(const Platform &p, bool rx_los_by_port, PortView &pv)
+{
+    auto supported = p.maybe<int (*)(int, port_control, int *)>("vexa_sfpi_control_supported");
+    auto get = p.maybe<int (*)(int, port_control, int *)>("vexa_sfpi_control_get");
+    if (supported == nullptr || get == nullptr)
+        return;
+    const HardwareLock lock(p);
+    const auto has = [&](port_control control) {
+        int yes = 0;
+        return supported(pv.port, control, &yes) == ST_OK && yes != 0;
+    };
+    const auto read = [&](port_control control, std::optional<bool> &value) {
+        int v = 0;
+        const int rv = get(pv.port, control, &v);
+        if (rv < 0)
+            pv.signal_status = rv;
+        else
+            value = v != 0;
+    };
+    if (!has(PORT_CONTROL_RX_LOS))
+        pv.rx_los.reset();
+    else if (rx_los_by_port)
+        read(PORT_CONTROL_RX_LOS, pv.rx_los);
+    if (has(PORT_CONTROL_TX_FAULT))
+        read(PORT_CONTROL_TX_FAULT, pv.tx_fault);
+}
+
 namespace
 {
 
@@ -143,6 +175,7 @@ PortsView read_ports(const Platform &p)
         else if (view.rx_los_status == ST_OK)
             pv.rx_los = false;
         if (pv.present) {
+            read_signals(p, view.rx_los_status == ST_UNSUPPORTED, pv);
             std::vector<uint8_t> page(VEXA_SFPI_PAGE_SIZE, 0);
             pv.eeprom_status = eeprom_read(port, page.data());
             if (pv.eeprom_status == ST_OK) {
@@ -165,9 +198,17 @@ bool Snapshot::has(Section s) const
 std::vector<std::string> Snapshot::failed_reads() const
 {
     std::vector<std::string> out;
+    for (const FailedRead &f : failed_read_list())
+        out.push_back(f.what + ": " + status_text(f.status));
+    return out;
+}
+
+std::vector<Snapshot::FailedRead> Snapshot::failed_read_list() const
+{
+    std::vector<FailedRead> out;
     const auto failed = [&](const std::string &what, int status) {
         if (status < 0)
-            out.push_back(what + ": " + status_text(status));
+            out.push_back({what, status});
     };
     const auto object = [&](const char *kind, oid id, const oid_header &hdr, int status) {
         const std::string text(hdr.description, strnlen(hdr.description, sizeof hdr.description));
@@ -193,8 +234,11 @@ std::vector<std::string> Snapshot::failed_reads() const
         failed("presence bitmap", ports->presence_status);
         if (ports->rx_los_status != ST_UNSUPPORTED)
             failed("RX-loss bitmap", ports->rx_los_status);
-        for (const auto &port : ports->ports)
+        for (const auto &port : ports->ports) {
             failed("module EEPROM of port " + std::to_string(port.port), port.eeprom_status);
+            failed("RX-loss and TX-fault controls of port " + std::to_string(port.port),
+                   port.signal_status);
+        }
     }
     return out;
 }

@@ -80,7 +80,12 @@ struct LedView {
 struct PortView {
     int port;
     bool present = false;
+    // Receiver loss of signal: from the RX-loss bitmap, or where the library
+    // has none, from the port's own control for a port with a module.
     std::optional<bool> rx_los;
+    // Transmitter fault of a port with a module whose control the library reads.
+    std::optional<bool> tx_fault;
+    int signal_status = 0; // of reading the port's RX-loss and TX-fault controls
     int eeprom_status = 0; // of reading the module's memory (present ports)
     std::optional<ModuleIdentity> identity;
     std::vector<uint8_t> memory; // the 256 bytes of device 0x50, when they were read
@@ -106,10 +111,16 @@ struct Snapshot {
     std::optional<PortsView> ports;
 
     bool has(Section s) const;
-    // The library calls that returned a failure status, each as
-    // "fan 0x03000003 (Fan Tray 2, Left Fan): ST_INTERNAL: ...".
+    // The library calls that returned a failure status: what was read
+    // ("fan 0x03000003 (Fan Tray 2, Left Fan)") and the status.
+    struct FailedRead {
+        std::string what;
+        int status;
+    };
+    std::vector<FailedRead> failed_read_list() const;
+    // The same, each as "fan 0x03000003 (Fan Tray 2, Left Fan): ST_INTERNAL: ...".
     std::vector<std::string> failed_reads() const;
-    int failures() const { return static_cast<int>(failed_reads().size()); }
+    int failures() const { return static_cast<int>(failed_read_list().size()); }
 };
 
 // The section names of "show KIND".

@@ -18,6 +18,9 @@ std::string show_text(const Snapshot &snapshot, const Style &style);
 // command).
 void show_json(const Snapshot &snapshot, nlohmann::json &doc);
 void show_metrics(const Snapshot &snapshot, Metrics &metrics);
+// The ports' part of show_metrics: presence, RX loss and TX fault, and the
+// modules' own readings.
+void port_metrics(const PortsView &ports, Metrics &metrics);
 
 // Pieces the other commands' views share.
 nlohmann::json platform_json(const Identity &identity);

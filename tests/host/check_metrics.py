@@ -5,8 +5,10 @@ parser of the official Python client (Debian python3-prometheus-client).
     check_metrics.py FILE
 
 Exits 0 when the parser takes the whole file, every family has a TYPE and at
-least one sample, and no series (name and labels) occurs twice; prints the
-families and their sample counts. Exits 1 with the reason otherwise.
+least one sample, every sample of a family has the same label names (a
+collector refuses a family of two label sets), and no series (name and
+labels) occurs twice; prints the families and their sample counts. Exits 1
+with the reason otherwise.
 """
 import sys
 
@@ -28,6 +30,7 @@ def main(argv):
         print(f"{argv[1]}: no metrics")
         return 1
     seen = set()
+    label_sets = {}
     for family in families:
         if family.type == "unknown":
             print(f"{argv[1]}: {family.name}: no TYPE line")
@@ -36,6 +39,10 @@ def main(argv):
             print(f"{argv[1]}: {family.name}: no samples")
             return 1
         for sample in family.samples:
+            names = tuple(sorted(sample.labels))
+            if label_sets.setdefault(sample.name, names) != names:
+                print(f"{argv[1]}: {sample.name}: label sets {label_sets[sample.name]} and {names}")
+                return 1
             series = (sample.name, tuple(sorted(sample.labels.items())))
             if series in seen:
                 print(f"{argv[1]}: {sample.name}{sample.labels}: occurs twice")

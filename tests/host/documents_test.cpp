@@ -41,6 +41,7 @@ const char *const json_commands[] = {
     "show ports",
     "show eeprom",
     "show fan psu ports",
+    "check",
     "manage",
     "manage --count 2 --interval 0",
     "fan set 1 50%",
@@ -75,8 +76,11 @@ TEST_P(Documents, EveryCommandsJsonIsValid)
     for (const char *command : json_commands) {
         SCOPED_TRACE(command);
         const Result r = run_tool(c.model, std::string("--json ") + command, c.scenario);
-        // 0, or 1 when the platform reported a failure; never a usage error.
-        EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status << r.err;
+        // 0, or 1 when the platform reported a failure; never a usage error
+        // (check's 2 is CRITICAL).
+        EXPECT_TRUE(r.status == 0 || r.status == 1 ||
+                    (r.status == 2 && std::string(command) == "check"))
+            << r.status << r.err;
         ASSERT_FALSE(r.out.empty()) << r.err;
         // The file's name says which command's document did not validate.
         std::string name = std::to_string(files.size()) + "-" + command;
@@ -99,6 +103,8 @@ TEST_P(Documents, DumpToAFileAndItsConfirmationAreValid)
     EXPECT_EQ(schema_errors(dump), "");
 }
 
+// Taken whole by the Prometheus client's parser, one label set a family,
+// and clean for promtool's lint.
 TEST_P(Documents, MetricsOfShowAndManageParse)
 {
     const Chassis &c = GetParam();
@@ -107,7 +113,9 @@ TEST_P(Documents, MetricsOfShowAndManageParse)
         SCOPED_TRACE(command);
         const Result r = run_tool(c.model, std::string("--metrics ") + command, c.scenario);
         EXPECT_TRUE(r.status == 0 || r.status == 1) << r.err;
-        EXPECT_EQ(metrics_errors(dir.put("metrics.prom", r.out)), "") << r.out;
+        const std::string file = dir.put("metrics.prom", r.out);
+        EXPECT_EQ(metrics_errors(file), "") << r.out;
+        EXPECT_EQ(promtool_errors(file), "") << r.out;
     }
 }
 
@@ -124,38 +132,60 @@ TEST(DocumentValues, ShowOfModelA)
     EXPECT_NE(d.find("\"schema_version\": 1"), std::string::npos);
     EXPECT_NE(d.find("\"versions\": \"2.1.3\""), std::string::npos);
     EXPECT_NE(d.find("\"temperature_mc\": 43000"), std::string::npos);
-    EXPECT_NE(d.find("\"thresholds_mc\": [\n        45000,\n        55000,\n        60000\n"),
+    EXPECT_NE(d.find("\"thresholds_mc\": {\n        \"critical\": 55000,\n        \"shutdown\": "
+                     "60000,\n        \"warning\": 45000\n      }"),
               std::string::npos)
         << d;
+    EXPECT_NE(d.find("\"alarm\": null"), std::string::npos) << d;
+    EXPECT_EQ(d.find("\"alarm\": \""), std::string::npos) << d;
     EXPECT_NE(d.find("\"percentage\": 52"), std::string::npos);
     EXPECT_NE(d.find("\"failures\": 0"), std::string::npos);
 }
 
+// Each reading under its own family, the unit by its number alone and its
+// name in an info family; thresholds and enumerations as numbers.
 TEST(DocumentValues, MetricsCarryTheReadings)
 {
     const Result show = run_tool("a", "--metrics show", scenarios + "/model-a-degraded.json");
     ASSERT_EQ(show.status, 0) << show.err;
-    for (const char *sample :
-         {"vexa_platform_info{platform=\"x86-64-tarn-m71-q5-r0\",cpld_versions=\"2.1.3\"} 1\n",
-          "vexa_thermal_temperature_celsius{sensor=\"4\",description=\"Switch (External)\"} 61\n",
-          "vexa_thermal_threshold_celsius{sensor=\"4\",description=\"Switch (External)\","
-          "threshold=\"3\"} 60\n",
-          "vexa_fan_present{fan=\"3\",description=\"Fan Tray 2, Left Fan\"} 0\n",
-          "vexa_fan_speed_rpm{fan=\"1\",description=\"Fan Tray 1, Left Fan\"} 10000\n",
-          "vexa_fan_target_rpm{fan=\"1\",description=\"Fan Tray 1, Left Fan\"} 10000\n",
-          "vexa_psu_failed{psu=\"2\",description=\"PSU-2\"} 1\n",
-          "vexa_led_mode{led=\"2\",description=\"Health\",mode=\"green\"} 16\n",
-          "vexa_port_present{port=\"48\"} 0\n", "vexa_port_present{port=\"5\"} 1\n",
-          "vexa_platform_read_failures 0\n"})
+    for (const char *sample : {
+             "vexa_platform_info{platform=\"x86-64-tarn-m71-q5-r0\"} 1\n",
+             "vexa_cpld_versions_info{versions=\"2.1.3\"} 1\n",
+             "vexa_thermal_info{sensor=\"4\",description=\"Switch (External)\"} 1\n",
+             "vexa_thermal_temperature_celsius{sensor=\"4\"} 61\n",
+             "vexa_thermal_warning_celsius{sensor=\"4\"} 45\n",
+             "vexa_thermal_critical_celsius{sensor=\"4\"} 55\n",
+             "vexa_thermal_shutdown_celsius{sensor=\"4\"} 60\n",
+             // 61 degrees: shutdown (3); 52: warning (1); 41: none.
+             "vexa_thermal_alarm{sensor=\"4\"} 3\n",
+             "vexa_thermal_alarm{sensor=\"5\"} 1\n",
+             "vexa_thermal_alarm{sensor=\"2\"} 0\n",
+             "vexa_fan_info{fan=\"3\",description=\"Fan Tray 2, Left Fan\"} 1\n",
+             "vexa_fan_present{fan=\"3\"} 0\n",
+             "vexa_fan_speed_rpm{fan=\"1\"} 10000\n",
+             "vexa_fan_target_rpm{fan=\"1\"} 10000\n",
+             "vexa_psu_failed{psu=\"2\"} 1\n",
+             // LED_MODE_GREEN is 16.
+             "vexa_led_mode{led=\"2\"} 16\n",
+             "vexa_port_present{port=\"48\"} 0\n",
+             "vexa_port_present{port=\"5\"} 1\n",
+             "vexa_port_rx_los{port=\"5\"} 0\n",
+             "vexa_port_tx_fault{port=\"5\"} 0\n",
+             "vexa_platform_read_failures 0\n",
+         })
         EXPECT_NE(show.out.find(sample), std::string::npos) << sample;
-    // 61 degrees is level 3: chassis fans 16000 RPM, supply fans 16200 RPM.
+    // RX loss only where a module is: port 4 is an empty SFP+ cage.
+    EXPECT_EQ(show.out.find("vexa_port_rx_los{port=\"4\"}"), std::string::npos) << show.out;
+    // 61 degrees is level 3: chassis fans 16000 RPM, supply fans 16200 RPM;
+    // the Power LED blinks yellow (15) for the failed supply.
     const Result manage = run_tool("a", "--metrics manage", scenarios + "/model-a-degraded.json");
     ASSERT_EQ(manage.status, 0) << manage.err;
     for (const char *sample :
-         {"vexa_management_level 3\n", "vexa_fan_target_rpm{fan=\"6\"} 16000\n",
-          "vexa_fan_target_rpm{fan=\"8\"} 16200\n",
-          "vexa_led_mode{led=\"3\",description=\"Power\","
-          "mode=\"yellow-blinking\"} 15\n"})
+         {"vexa_management_passes_total 1\n", "vexa_management_level 3\n",
+          "vexa_management_hottest_celsius 61\n", "vexa_management_hottest_sensor 4\n",
+          "vexa_management_fan_speed_set_rpm{fan=\"6\"} 16000\n",
+          "vexa_management_fan_speed_set_rpm{fan=\"8\"} 16200\n", "vexa_led_mode{led=\"3\"} 15\n",
+          "vexa_thermal_temperature_celsius{sensor=\"4\"} 61\n"})
         EXPECT_NE(manage.out.find(sample), std::string::npos) << sample << manage.out;
 }
 
@@ -181,6 +211,11 @@ TEST(Checkers, RefuseBrokenDocumentsAndMetrics)
 
     EXPECT_NE(metrics_errors(dir.put("bad.prom", "# TYPE x gauge\nx{a=\"1\" 3\n")), "");
     EXPECT_NE(metrics_errors(dir.put("twice.prom", "# TYPE x gauge\nx 1\nx 2\n")), "");
+    EXPECT_NE(metrics_errors(dir.put("sets.prom", "# TYPE x gauge\nx{a=\"1\"} 1\nx{b=\"1\"} 2\n")),
+              "");
+    EXPECT_NE(promtool_errors(dir.put("lint.prom", "# HELP x_count An x.\n# TYPE x_count counter\n"
+                                                   "x_count 1\n")),
+              "");
     EXPECT_EQ(metrics_errors(dir.put("good.prom", "# HELP x An x.\n# TYPE x gauge\nx 1\n")), "");
 }
 

@@ -107,7 +107,7 @@ TEST(Dump, RefusesWhatCannotBeWritten)
         SCOPED_TRACE(c.file);
         const Result r = run("timeout 20 " + on_chassis("a", "dump " + c.file));
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "vexa-platform: " + c.message + "\n");
+        EXPECT_EQ(r.err, "vexa-platform: error: " + c.message + "\n");
     }
 }
 

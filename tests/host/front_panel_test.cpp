@@ -489,7 +489,8 @@ TEST(FrontPanelManage, APictureThatCannotBeWrittenIsAFailureOfThePass)
         const Result r = run_tool("a", "manage --svg-file " + target);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.out.find("pass 1:"), std::string::npos) << "the pass ran";
-        EXPECT_NE(r.err.find("vexa-platform: pass 1: the picture: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("vexa-platform: warning: the picture not written: "), std::string::npos)
+            << r.err;
     }
 }
 

@@ -71,9 +71,9 @@ TEST(ManPage, AgreesWithTheHelp)
             EXPECT_NE(man.find("fB" + command), std::string::npos) << "command " << command;
         }
     }
-    // show, manage, fan, fan set, led, led set, port, cpld, cpld dump, onie,
-    // onie decode, dump, init.
-    EXPECT_EQ(commands.size(), 14u);
+    // show, check, manage, fan, fan set, led, led set, port, cpld, cpld dump,
+    // onie, onie decode, dump, init.
+    EXPECT_EQ(commands.size(), 15u);
     // (--from-dump is chassis-sim's, in the examples.)
     for (const std::string &o : options_in(man))
         EXPECT_TRUE(o == "--from-dump" || help_options.count(o))

@@ -18,20 +18,6 @@ bool has(const std::string &text, const std::string &part)
     return text.find(part) != std::string::npos;
 }
 
-// The FAN_COMMAND_1 words written to a supply's PMBus address, as logged.
-std::vector<std::string> duty_writes(const std::string &log, int bus, int address)
-{
-    std::vector<std::string> writes;
-    char address_text[16];
-    std::snprintf(address_text, sizeof address_text, "\"0x%02x\"", address);
-    const std::string head = "\"bus\":" + std::to_string(bus) + ",\"address\":" + address_text +
-                             ",\"kind\":\"word-data-write\",\"register\":\"0x3b\",\"data\":\"";
-    for (const std::string &line : lines_of(log))
-        if (auto at = line.find(head); at != std::string::npos)
-            writes.push_back(line.substr(at + head.size(), 5));
-    return writes;
-}
-
 TEST(Manage, ExplainsAPassOfModelA)
 {
     vexa_test::TempDir dir;

@@ -53,15 +53,17 @@ void PrintTo(const Case &c, std::ostream *os)
 
 const std::string help_line = "Run 'vexa-platform --help' for more information.\n";
 const std::string no_switch_a =
-    "vexa-platform: no switch hardware answers: /dev/i2c-2 (the CPLD bus) is missing; is this an "
+    "vexa-platform: error: no switch hardware answers: /dev/i2c-2 (the CPLD bus) is missing; is "
+    "this an "
     "x86-64-tarn-m71-q5-r0 switch (model A), with its I2C drivers loaded (i2c-dev and the bus's "
     "controller)?\n";
 const std::string no_switch_b =
-    "vexa-platform: no switch hardware answers: /dev/i2c-10 (the CPLD bus) is missing; is this an "
+    "vexa-platform: error: no switch hardware answers: /dev/i2c-10 (the CPLD bus) is missing; is "
+    "this an "
     "x86-64-tarn-m73-q6-r0 switch (model B), with its I2C drivers loaded (i2c-dev and the bus's "
     "controller)?\n";
 using writes = std::vector<std::string>;
-const json thresholds = json::array({45000, 55000, 60000});
+const json thresholds = {{"warning", 45000}, {"critical", 55000}, {"shutdown", 60000}};
 
 // Negative, fractional and extreme readings: model A's TMP75 (sensor 2) at
 // -10.5 degrees, board files at 36.512 degrees, -40 degrees and the largest
@@ -140,7 +142,8 @@ const Case cases[] = {
     {.name = "ANoSwitchAsAJsonDocument", .model = "a", .how = How::bare,
      .args = "--json show fan", .status = 1, .err = no_switch_a,
      .values = {{"/command", "show"}, {"/status", 1},
-                {"/error", no_switch_a.substr(15, no_switch_a.size() - 16)}}},
+                {"/error", no_switch_a.substr(std::string("vexa-platform: error: ").size(),
+                                             no_switch_a.size() - 23)}}},
 
     // ---- numbers: each object's beside its name, a tray LED's fans
     {.name = "ANumbersOfFansAndLeds", .model = "a", .how = How::model,
@@ -236,10 +239,10 @@ const Case cases[] = {
     // ---- readings exactly: negative, fractional, extreme; nulls where there is none
     {.name = "AReadingsAsText", .model = "a", .how = How::model,
      .scenario = a_readings, .args = "show thermal", .status = 0,
-     .out_has = {"   2  CPU (External):     -10.5°C  (thresholds +45.0°C, +55.0°C, +60.0°C)\n",
-                 "   4  Switch (External):  +36.5°C  (thresholds",
-                 "   5  QSFP Cages:         -40.0°C  (thresholds",
-                 "   6  SFP Cages:          +2147483.6°C  (thresholds"},
+     .out_has = {"   2  CPU (External):     -10.5°C  (warning +45.0°C, critical +55.0°C, shutdown +60.0°C)\n",
+                 "   4  Switch (External):  +36.5°C  (warning",
+                 "   5  QSFP Cages:         -40.0°C  (warning",
+                 "   6  SFP Cages:          +2147483.6°C  (warning"},
      .out_lacks = {"+246", "+4294"}},
     {.name = "AReadingsAsJson", .model = "a", .how = How::model,
      .scenario = a_readings, .args = "-j show thermal", .status = 0,
@@ -250,7 +253,7 @@ const Case cases[] = {
                 {"/thermal/5/thresholds_mc", thresholds}}},
     {.name = "BReadingsAsText", .model = "b", .how = How::model,
      .scenario = b_readings, .args = "show thermal", .status = 0,
-     .out_has = {"   1  CPU0:               +255.0°C  (thresholds",
+     .out_has = {"   1  CPU0:               +255.0°C  (warning",
                  "   5  Switch (External):  -0.5°C  ",
                  "   6  Ambient:            +45.7°C  "}},
     {.name = "BReadingsAsJson", .model = "b", .how = How::model,
@@ -265,12 +268,12 @@ const Case cases[] = {
                 {"/thermal/2/temperature_mc", nullptr}, {"/thermal/6/temperature_mc", 61000}}},
     {.name = "BFailedSensorsAsText", .model = "b", .how = How::model,
      .scenario = b_faults, .args = "show thermal", .status = 0,
-     .out_has = {"   1  CPU0:               FAILED  (thresholds +45.0°C, +55.0°C, +60.0°C)\n"},
+     .out_has = {"   1  CPU0:               FAILED  (warning +45.0°C, critical +55.0°C, shutdown +60.0°C)\n"},
      .out_lacks = {"+0.0°C"}, .err = std::nullopt},
     // A sensor the library could not read: neither a temperature nor thresholds.
     {.name = "AUnreadSensorWithNeitherTemperatureNorThresholds", .model = "a", .how = How::model,
      .scenario = a_no_coretemp, .args = "-j show thermal", .status = 1,
-     .err = "vexa-platform: thermal sensor 0x02000001 (CPU Core): ST_MISSING: not there\n",
+     .err = "vexa-platform: error: thermal sensor 0x02000001 (CPU Core): ST_MISSING: not there\n",
      .values = {{"/thermal/0/state", "error"}, {"/thermal/0/status", "ST_MISSING"},
                 {"/thermal/0/temperature_mc", nullptr}, {"/thermal/0/temperature_c", nullptr},
                 {"/thermal/0/thresholds_mc", nullptr}, {"/failures", 1}}},

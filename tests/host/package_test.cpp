@@ -5,6 +5,7 @@
 // machine's in a private mount namespace, so that the programs run as
 // /usr/bin/... and find their libraries, headers and files where the
 // packages put them. The programs run on the virtual chassis.
+#include "service_run.hpp"
 #include "tool_run.hpp"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,10 @@ class Package : public ::testing::Test
         dir = nullptr;
     }
     static Result installed(const std::string &command) { return run(on_system(root, command)); }
+    static std::string installed_command(const std::string &command)
+    {
+        return on_system(root, command);
+    }
     static vexa_test::TempDir *dir;
     static std::string root;
 };
@@ -348,6 +353,74 @@ TEST_F(Package, InstalledServiceProgramRunsAManagementPass)
             R"("bus":6,"address":"0x58","kind":"word-data-write","register":"0x3b","data":"3c 00")"}));
 }
 
+// A setting of the installed unit.
+std::string unit_setting(const std::string &unit, const std::string &name)
+{
+    const std::string key = "\n" + name + "=";
+    const size_t at = unit.find(key);
+    return at == std::string::npos
+               ? std::string()
+               : unit.substr(at + key.size(), unit.find('\n', at + 1) - at - key.size());
+}
+
+// The service as its unit runs it: the unit's ExecStart= (with the model
+// for VEXA_PLATFORM_OPTIONS, passes 0.2 s apart and a metrics file of the
+// test's) on the virtual chassis, with systemd's NOTIFY_SOCKET and the
+// WATCHDOG_USEC of the unit's WatchdogSec=60, and the capabilities of its
+// CapabilityBoundingSet= alone (setpriv), which take the hardware lock.
+// READY=1 after the first pass, a keep-alive with each, STOPPING=1 and
+// status 0 on SIGTERM; the metrics file replaced whole after every pass.
+TEST_F(Package, InstalledServiceNotifiesAndStopsOnSigterm)
+{
+    const std::string unit = slurp(root + "/lib/systemd/system/vexa-platform.service");
+    std::string command = unit_setting(unit, "ExecStart");
+    ASSERT_NE(command, "") << unit;
+    std::string caps = unit_setting(unit, "CapabilityBoundingSet");
+    ASSERT_TRUE(caps.starts_with("CAP_")) << caps;
+    for (char &ch : caps)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string bounding = "-all,+" + caps.substr(4);
+    vexa_test::TempDir work;
+    const std::string metrics = work.file("vexa-platform.prom");
+    for (const auto &[from, to] :
+         {std::pair<std::string, std::string>{"$VEXA_PLATFORM_OPTIONS", "--model a"},
+          {"--interval 10", "--interval 0.2"},
+          {"/var/lib/prometheus/node-exporter/vexa-platform.prom", metrics}}) {
+        const size_t where = command.find(from);
+        ASSERT_NE(where, std::string::npos) << from << " in " << command;
+        command.replace(where, from.size(), to);
+    }
+    const service_test::ServiceRun r = service_test::run_service(
+        installed_command(chassis_sim + " --model a -- setpriv --bounding-set " + bounding + " " +
+                          command + " 2>" + work.file("err")),
+        work.file("notify"), 60000000L, metrics,
+        [](const std::string &text) {
+            return text.starts_with("# HELP vexa_platform_info ") &&
+                   text.ends_with("\nvexa_management_fan_speed_set_rpm{fan=\"8\"} 10800\n");
+        },
+        [](int pass, pid_t pid) {
+            if (pass == 3)
+                kill(pid, SIGTERM);
+        });
+    EXPECT_EQ(r.status, 0) << slurp(work.file("err"));
+    ASSERT_GE(r.messages.size(), 5u);
+    EXPECT_EQ(r.messages.front().text,
+              "READY=1\nSTATUS=pass 1: level 1 (hottest Switch (External) +36.0°C)");
+    for (size_t pass = 1; pass + 1 < r.messages.size(); ++pass)
+        EXPECT_EQ(r.messages[pass].text, "WATCHDOG=1\nSTATUS=pass " + std::to_string(pass) +
+                                             ": level 1 (hottest Switch (External) +36.0°C)");
+    EXPECT_EQ(r.messages.back().text, "STOPPING=1\nSTATUS=stopping on SIGTERM");
+    for (size_t i = 1; i < r.inodes.size(); ++i)
+        EXPECT_NE(r.inodes[i], r.inodes[i - 1]);
+    EXPECT_EQ(r.partial_reads, 0) << "of " << r.reads;
+    EXPECT_TRUE(has(slurp(metrics), "\nvexa_thermal_temperature_celsius{sensor=\"4\"} 36\n"));
+    EXPECT_FALSE(has(slurp(work.file("err")), "hardware lock")) << slurp(work.file("err"));
+    // Without that capability the lock is not taken, and the program says so.
+    const Result bare = installed(chassis_sim + " --model a -- setpriv --bounding-set -all " +
+                                  "/usr/bin/vexa-platform --model a show thermal");
+    EXPECT_TRUE(has(bare.err, "not taking the switch's hardware lock")) << bare.err;
+}
+
 TEST_F(Package, InstalledAgentLoadsTheInstalledPlugin)
 {
     const Result r = installed("/usr/bin/fwd-agent /usr/lib/vexa-platform/plugins/debug.so "
@@ -422,9 +495,12 @@ TEST_F(Package, ServiceUnitIsEnabledAndVerifies)
          {"\nType=notify\n", "\nWatchdogSec=60\n", "\nRestart=on-failure\n",
           "\nExecStart=/usr/bin/vexa-platform $VEXA_PLATFORM_OPTIONS manage --count 0 --interval "
           "10 --metrics-file /var/lib/prometheus/node-exporter/vexa-platform.prom\n",
-          "\nReadWritePaths=/var/lib/prometheus/node-exporter\n"})
+          "\nReadWritePaths=/var/lib/prometheus/node-exporter\n", "\nStandardOutput=null\n",
+          // The hardware lock: a System V segment without permission bits.
+          "\nCapabilityBoundingSet=CAP_IPC_OWNER\n"})
         EXPECT_TRUE(has(unit, line)) << line;
     EXPECT_FALSE(has(unit, "\nPrivateIPC=")) << "the support library's locks are System V memory";
+    EXPECT_FALSE(has(unit, "\nExecReload=")) << "every setting is on the command line";
     EXPECT_TRUE(fs::is_directory(root + "/var/lib/prometheus/node-exporter"));
     const Result verified = installed("systemd-analyze verify vexa-platform.service 2>&1");
     EXPECT_EQ(verified.status, 0) << verified.out << verified.err;

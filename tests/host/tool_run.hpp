@@ -106,6 +106,16 @@ inline std::string metrics_errors(const std::string &file)
     return r.status == 0 ? "" : r.out + r.err + "(status " + std::to_string(r.status) + ")";
 }
 
+// Empty when promtool (Debian's prometheus) finds the metrics file clean:
+// the format, and the naming rules of its lint; else what it says.
+inline std::string promtool_errors(const std::string &file)
+{
+    const Result r = run("promtool check metrics < " + quote(file));
+    return r.status == 0 && r.out.empty() && r.err.empty()
+               ? ""
+               : r.out + r.err + "(status " + std::to_string(r.status) + ")";
+}
+
 inline std::vector<std::string> lines_of(const std::string &text)
 {
     std::vector<std::string> lines;
@@ -129,6 +139,19 @@ inline std::vector<std::string> writes_in(const std::string &log)
             writes.push_back(m[1].str() + " " + m[2].str() + " " + m[3].str() + " " + m[4].str());
     }
     return writes;
+}
+
+// The FAN_COMMAND_1 words (register 0x3b) written to a supply's PMBus
+// address, as logged ("3c 00").
+inline std::vector<std::string> duty_writes(const std::string &log, int bus, int address)
+{
+    std::vector<std::string> duties;
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "%d 0x%02x 0x3b ", bus, address);
+    for (const std::string &w : writes_in(log))
+        if (w.rfind(prefix, 0) == 0)
+            duties.push_back(w.substr(std::string(prefix).size()));
+    return duties;
 }
 
 // The switch-ASIC temperature file needs the chassis's private mount

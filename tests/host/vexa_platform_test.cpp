@@ -64,8 +64,11 @@ TEST(VexaPlatformShow, HealthyModelAAsText)
     EXPECT_TRUE(has(r.out, "\nCPLD versions: 2.1.3\n")) << r.out;
     EXPECT_TRUE(has(r.out, "  Platform Name: x86-64-tarn-m71-q5-r0\n")) << r.out;
     // The larger of the two core temperatures, 43 and 41 degrees.
-    EXPECT_TRUE(has(line_of(r.out, "CPU Core"), "+43.0°C  (thresholds +45.0°C, +55.0°C, +60.0°C)"))
+    // The thresholds by their names, lowest first; no alarm below them.
+    EXPECT_TRUE(has(line_of(r.out, "CPU Core"),
+                    "+43.0°C  (warning +45.0°C, critical +55.0°C, shutdown +60.0°C)"))
         << r.out;
+    EXPECT_FALSE(has(r.out, "ALARM")) << r.out;
     EXPECT_TRUE(has(line_of(r.out, "Switch (External)"), "+36.0°C"));
     EXPECT_TRUE(has(line_of(r.out, "QSFP Cages"), "+31.0°C"));
     const std::string fan = line_of(r.out, "Fan Tray 1, Left Fan");
@@ -123,7 +126,19 @@ TEST(VexaPlatformShow, FaultsOfModelAAreStatesNotFailures)
     EXPECT_TRUE(has(line_of(r.out, "Fan Tray 3, Left Fan"), "FAILED  (target 10000 RPM)")) << r.out;
     EXPECT_TRUE(has(line_of(r.out, "PSU-2"), "FAILED  (power not good)")) << r.out;
     EXPECT_TRUE(has(line_of(r.out, "PSU-2 Fan"), "FAILED")) << r.out;
-    EXPECT_TRUE(has(line_of(r.out, "Switch (External)"), "+61.0°C")) << r.out;
+    // Each reading at or above a threshold marked with the highest one it
+    // crossed (45, 55 and 60 degrees).
+    const std::string thresholds = "  (warning +45.0°C, critical +55.0°C, shutdown +60.0°C)";
+    EXPECT_TRUE(
+        has(line_of(r.out, "Switch (External)"), "+61.0°C" + thresholds + "  ALARM (shutdown)"))
+        << r.out;
+    EXPECT_TRUE(has(line_of(r.out, "QSFP Cages"), "+52.0°C" + thresholds + "  ALARM (warning)"))
+        << r.out;
+    if (switch_file_available()) {
+        EXPECT_TRUE(
+            has(line_of(r.out, "Switch (Internal)"), "+58.0°C" + thresholds + "  ALARM (critical)"))
+            << r.out;
+    }
     EXPECT_TRUE(has(line_of(r.out, "SFP Cages"), "absent")) << r.out;
     EXPECT_TRUE(has(r.out, "  present:  0-3, 5, 8, 17, 30, 46-47, 50, 53\n")) << r.out;
 }
@@ -135,7 +150,10 @@ TEST(VexaPlatformShow, FaultsOfModelB)
     // The sensor chip does not answer: sensors 1 to 3 are failed.
     for (const char *cpu : {"CPU0", "CPU1", "CPU2"})
         EXPECT_TRUE(has(line_of(r.out, cpu), "FAILED")) << cpu << r.out;
-    EXPECT_TRUE(has(line_of(r.out, "NIC"), "+61.0°C")) << r.out;
+    // 61 degrees is at or above the shutdown threshold, 60.
+    EXPECT_TRUE(has(line_of(r.out, "NIC"), "+61.0°C  (warning +45.0°C, critical +55.0°C, "
+                                           "shutdown +60.0°C)  ALARM (shutdown)"))
+        << r.out;
     EXPECT_TRUE(has(line_of(r.out, "PSU-1"), "absent")) << r.out;
     EXPECT_TRUE(has(line_of(r.out, "PSU-1 Fan"), "absent")) << r.out;
     EXPECT_TRUE(has(line_of(r.out, "Fan Tray 3, Left Fan"), "FAILED")) << r.out;
@@ -152,8 +170,9 @@ TEST(VexaPlatformShow, AFailedReadIsStatusOneWithTheReadNamed)
     EXPECT_TRUE(has(line_of(r.out, "CPU Core"), "ERROR  ST_MISSING: not there")) << r.out;
     EXPECT_TRUE(has(line_of(r.out, "QSFP Cages"), "+31.0°C")) << r.out;
     EXPECT_TRUE(has(r.out, "\nFans\n")) << r.out;
-    EXPECT_EQ(r.err,
-              "vexa-platform: thermal sensor 0x02000001 (CPU Core): ST_MISSING: not there\n");
+    EXPECT_EQ(
+        r.err,
+        "vexa-platform: error: thermal sensor 0x02000001 (CPU Core): ST_MISSING: not there\n");
 }
 
 TEST(VexaPlatformShow, OneOrSeveralKinds)
@@ -245,7 +264,7 @@ TEST(VexaPlatformSet, WhatReachesTheBus)
         run_tool("a", "fan set 1 5000rpm", checkers + "/scenarios/model-a-locator-and-target.json");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "vexa-platform: fan 1 (Fan Tray 1, Left Fan): setting 5000 RPM failed: "
+    EXPECT_EQ(r.err, "vexa-platform: error: fan 1 (Fan Tray 1, Left Fan): setting 5000 RPM failed: "
                      "ST_MISSING: not there\n");
 }
 
@@ -267,11 +286,12 @@ TEST(VexaPlatformSet, ModelBAndPortsOfBothModels)
     // An empty cage, and a page model B's library does not read.
     const Result empty = run_tool("b", "port 2 eeprom");
     EXPECT_EQ(empty.status, 1);
-    EXPECT_EQ(empty.err,
-              "vexa-platform: port 2: reading the module EEPROM failed: ST_MISSING: not there\n");
+    EXPECT_EQ(
+        empty.err,
+        "vexa-platform: error: port 2: reading the module EEPROM failed: ST_MISSING: not there\n");
     const Result dom = run_tool("b", "port 3 dom");
     EXPECT_EQ(dom.status, 1);
-    EXPECT_EQ(dom.err, "vexa-platform: port 3: the library of x86-64-tarn-m73-q6-r0 has no "
+    EXPECT_EQ(dom.err, "vexa-platform: error: port 3: the library of x86-64-tarn-m73-q6-r0 has no "
                        "diagnostics-page read (vexa_sfpi_dom_read)\n");
     // Model A's SFP+ module: identity and diagnostics (SFF-8472).
     const Result sfp = run_tool("a", "port 0 dom");
@@ -284,7 +304,7 @@ TEST(VexaPlatformSet, ModelBAndPortsOfBothModels)
         << controls.out;
     const Result unsupported = run_tool("a", "port 16 control reset 1");
     EXPECT_EQ(unsupported.status, 1);
-    EXPECT_EQ(unsupported.err, "vexa-platform: port 16: setting reset to 1 failed: "
+    EXPECT_EQ(unsupported.err, "vexa-platform: error: port 16: setting reset to 1 failed: "
                                "ST_UNSUPPORTED: not supported by this object\n");
 }
 
@@ -398,14 +418,14 @@ TEST_F(LibraryChoice, TheMachineConfigurationTheEnvironmentNames)
     EXPECT_TRUE(has(r.err, of_a)) << r.err;
     r = run(bare + "VEXA_MACHINE_CONF=" + dir.file("missing.conf") + " " + program + " show");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vexa-platform: no driver library: no --model or --library given, and "
+    EXPECT_EQ(r.err, "vexa-platform: error: no driver library: no --model or --library given, and "
                      "VEXA_MACHINE_CONF=" +
                          dir.file("missing.conf") + ": No such file or directory\n");
     // What cannot be a machine configuration is refused as --machine-conf's is.
     for (const std::string &bad : {dir.path(), std::string("/dev/zero")}) {
         r = run(bare + "VEXA_MACHINE_CONF=" + bad + " timeout 20 " + program + " show");
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "vexa-platform: no driver library: no --model or --library given, and "
+        EXPECT_EQ(r.err, "vexa-platform: error: no driver library: no --model or --library given, and "
                          "VEXA_MACHINE_CONF=" +
                              bad + ": " +
                              (bad == dir.path() ? "is a directory" : "is not a regular file") +
@@ -427,7 +447,7 @@ TEST_F(LibraryChoice, WhatCannotNameALibraryIsReportedWithWhatWasTried)
     const std::string fifo = dir.file("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string none =
-        "vexa-platform: no driver library: no --model or --library given, and ";
+        "vexa-platform: error: no driver library: no --model or --library given, and ";
     const struct {
         std::string conf;
         std::string message;
@@ -437,10 +457,11 @@ TEST_F(LibraryChoice, WhatCannotNameALibraryIsReportedWithWhatWasTried)
         {fifo, none + fifo + ": is not a regular file"},
         {dir.put("empty.conf", ""), none + dir.file("empty.conf") + " has no onie_platform line"},
         {dir.put("path.conf", "onie_platform=../../tmp/evil\n"),
-         "vexa-platform: no driver library: onie_platform '../../tmp/evil' in " +
+         "vexa-platform: error: no driver library: onie_platform '../../tmp/evil' in " +
              dir.file("path.conf") + " is not a platform name"},
         {dir.put("other.conf", "onie_platform=x86_64-acme_z9-r0\n"),
-         "vexa-platform: cannot load libvexa-x86-64-acme-z9.so (onie_platform=x86_64-acme_z9-r0 "
+         "vexa-platform: error: cannot load libvexa-x86-64-acme-z9.so "
+         "(onie_platform=x86_64-acme_z9-r0 "
          "in " +
              dir.file("other.conf") + "; looked for "},
     };
@@ -648,7 +669,7 @@ TEST_F(VexaPlatformOnie, RefusesWhatCannotBeAnImage)
         SCOPED_TRACE(c.file);
         Result r = run("timeout 20 " + program + " --model a onie decode " + c.file);
         EXPECT_EQ(r.status, 1) << r.out;
-        EXPECT_EQ(r.err, "vexa-platform: " + c.message);
+        EXPECT_EQ(r.err, "vexa-platform: error: " + c.message);
     }
 }
 
