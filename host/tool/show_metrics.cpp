@@ -91,6 +91,8 @@ void show_metrics(const Snapshot &s, Metrics &m)
                 m.gauge("vexa_port_rx_los", "1 when the port's receiver has lost signal", labels,
                         *port.rx_los);
         }
+    if (s.ports)
+        module_metrics(*s.ports, m);
     m.gauge("vexa_platform_read_failures",
             "Calls of the platform library that reported a failure while reading", {},
             s.failures());

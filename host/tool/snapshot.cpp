@@ -128,7 +128,6 @@ PortsView read_ports(const Platform &p)
     std::vector<bool> present, loss;
     view.presence_status = p.presence(present);
     view.rx_los_status = p.rx_los(loss);
-    auto eeprom_read = p.need<int (*)(int, uint8_t *)>("vexa_sfpi_eeprom_read");
     for (int port = 0; port < view.count; ++port) {
         PortView pv;
         pv.port = port;
@@ -138,10 +137,10 @@ PortsView read_ports(const Platform &p)
         else if (view.rx_los_status == ST_OK)
             pv.rx_los = false;
         if (pv.present) {
-            std::vector<uint8_t> page(VEXA_SFPI_PAGE_SIZE, 0);
-            pv.eeprom_status = eeprom_read(port, page.data());
+            pv.memory = read_module(p, port, false);
+            pv.eeprom_status = pv.memory->status;
             if (pv.eeprom_status == ST_OK)
-                pv.identity = decode_identity(page);
+                pv.module = pv.memory->decode();
         }
         view.ports.push_back(pv);
     }
@@ -186,8 +185,12 @@ std::vector<std::string> Snapshot::failed_reads() const
         failed("presence bitmap", ports->presence_status);
         if (ports->rx_los_status != ST_UNSUPPORTED)
             failed("RX-loss bitmap", ports->rx_los_status);
-        for (const auto &port : ports->ports)
+        for (const auto &port : ports->ports) {
             failed("module EEPROM of port " + std::to_string(port.port), port.eeprom_status);
+            if (port.memory)
+                for (const std::string &failure : port.memory->failures)
+                    out.push_back("port " + std::to_string(port.port) + ": " + failure);
+        }
     }
     return out;
 }

@@ -5,8 +5,8 @@
 // the views can tell a failed read from an absent or failed unit.
 #pragma once
 
+#include "module_reader.hpp"
 #include "platform.hpp"
-#include "sff.hpp"
 
 #include <optional>
 #include <string>
@@ -80,7 +80,10 @@ struct PortView {
     bool present = false;
     std::optional<bool> rx_los;
     int eeprom_status = 0; // of reading the module's memory (present ports)
-    std::optional<ModuleIdentity> identity;
+    // What was read of the module (device 0x50, an SFP's A2h page; no upper
+    // pages) and what it says.
+    std::optional<ModuleMemory> memory;
+    std::optional<optics::Module> module;
 };
 
 struct PortsView {

@@ -158,7 +158,7 @@ constexpr Quantity quantities[] = {Quantity::temperature, Quantity::vcc, Quantit
                                    Quantity::tx_power, Quantity::rx_power};
 
 void diagnostics(Module &m, Bytes a0, const std::optional<Bytes> &a2,
-                 const std::optional<CheckCode> &dmi)
+                 const std::optional<CheckCode> &dmi, const std::string &not_read)
 {
     Diagnostics &d = m.diagnostics;
     const uint8_t type = a0[diagnostic_type];
@@ -178,7 +178,7 @@ void diagnostics(Module &m, Bytes a0, const std::optional<Bytes> &a2,
                     " calibration (A0h byte 92 is " + hex8(type) +
                     "): its raw readings are not converted");
     if (!a2)
-        return none("the diagnostics page (A2h) was not read");
+        return none("the diagnostics page (A2h) was not read" + because(not_read));
     for (const uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}})
         if (std::all_of(a2->begin(), a2->end(), [fill](uint8_t b) { return b == fill; }))
             return none("the diagnostics page (A2h) is blank (all 256 bytes " + hex8(fill) +
@@ -277,7 +277,7 @@ void decode_sff8472(const Memory &memory, Module &m)
         m.notes.push_back(why);
         m.diagnostics.note = m.thresholds.note = m.flags.note = m.status.note = why;
     } else {
-        diagnostics(m, a0, a2, dmi);
+        diagnostics(m, a0, a2, dmi, memory.diagnostics_not_read);
     }
     find_out_of_range(m);
 }

@@ -269,6 +269,9 @@ struct Memory {
     std::optional<std::span<const uint8_t>> diagnostics;    // SFF-8472 A2h, 256 bytes
     std::optional<std::span<const uint8_t>> threshold_page; // 128 bytes (bytes 128-255)
     std::optional<std::span<const uint8_t>> page01;         // CMIS, 128 bytes
+    // Why what is left out was not read, said beside "not read" ("the
+    // switch's hardware lock is not held"); empty: nothing to add.
+    std::string diagnostics_not_read, pages_not_read;
 };
 
 Module decode(const Memory &memory);
