@@ -148,8 +148,7 @@ ModuleMemory read_module(const Platform &p, int port, bool upper_pages)
     const optics::Paging paging = optics::pages_to_read(m.lower);
     if (paging.diagnostics_device)
         read_diagnostics(p, port, m);
-    const bool paged = paging.flat_memory && !*paging.flat_memory;
-    if (!paged)
+    if (!paging.flat_memory || *paging.flat_memory)
         return m;
     const bool locked = HardwareLock::mutex_held();
     // A module left on another page (by a program that ended between its
@@ -169,6 +168,10 @@ ModuleMemory read_module(const Platform &p, int port, bool upper_pages)
         m.notes.push_back("the module is on " + page_name(m.lower[page_select]) +
                           " (byte 127), so bytes 128-255 are not page 00h's");
     }
+    // Pages only of a module whose identity holds: one whose check code
+    // fails gives no numbers, so nothing is selected on it.
+    if (optics::decode(optics::Memory{m.lower}).verdict != optics::Verdict::decoded)
+        return m;
     if (!upper_pages)
         return m;
     if (!locked) {
