@@ -505,6 +505,15 @@ TEST_F(Modules, ShowPortsLines)
         }
 }
 
+// port --help names the control's values where CLI11 would count them.
+TEST(ModulesUsage, PortHelpNamesTheControlValues)
+{
+    const Result r = run(program + " port --help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_PRED2(holds, r.out, "Usage: vexa-platform port [OPTIONS] port what [NAME [VALUE]]\n");
+    EXPECT_EQ(r.out.find("(0x)"), std::string::npos) << r.out;
+}
+
 // An empty cage: "port N: no module" and status 1, on both models, for
 // both commands, with a document that says so.
 TEST(ModulesMissing, EmptyCageIsSaidWithStatusOne)

@@ -852,6 +852,10 @@ TEST(Scenarios, BadValuesAreRefusedNamingTheirKey)
          "modules[0].pages.0: 0 is out of range 1..255"},
         {Model::a, R"({"modules": [{"port": 5, "type": "qsfp", "pages": {"3": "00"}}]})",
          "modules[0].pages: \"pages\" go with an \"eeprom\""},
+        {Model::a,
+         R"({"modules": [{"port": 50, "eeprom": "11", "pages": {"3": ")" + hex300.substr(0, 258) +
+             R"("}}]})",
+         "modules[0].pages.3: 129 bytes: the upper half of a page holds 128"},
         {Model::a, R"({"modules": [{"port": 5, "serial": "12345678901234567"}]})",
          "modules[0].serial: a module's serial number has 16 characters at most"},
         {Model::a, R"({"modules": [{"port": 5, "eeprom": ")" + hex300 + R"("}]})",
