@@ -126,6 +126,25 @@ void put_be16(std::vector<uint8_t> &m, std::size_t offset, unsigned value)
     m[offset + 1] = static_cast<uint8_t>(value);
 }
 
+// Where a layout keeps the vendor name (16 bytes), the vendor's OUI, the
+// part number (16) and the revision.
+struct VendorFields {
+    std::size_t vendor, oui, part, revision, revision_size;
+};
+constexpr VendorFields sff8472_vendor{20, 37, 40, 56, 4}, sff8636_vendor{148, 165, 168, 184, 2},
+    cmis_vendor{129, 145, 148, 164, 2};
+
+// The identity's texts, blank padded, and the OUI 00:90:65.
+void put_vendor(std::vector<uint8_t> &m, const VendorFields &at, const ModuleIdentity &id)
+{
+    put_text(m, at.vendor, 16, id.vendor, ' ');
+    m[at.oui] = 0x00;
+    m[at.oui + 1] = 0x90;
+    m[at.oui + 2] = 0x65;
+    put_text(m, at.part, 16, id.part_number, ' ');
+    put_text(m, at.revision, at.revision_size, id.revision, ' ');
+}
+
 unsigned temperature_word(int millidegrees)
 {
     // Signed 1/256 degree.
@@ -157,12 +176,7 @@ std::vector<uint8_t> sff8472_a0(const ModuleIdentity &id, bool externally_calibr
     m[12] = 0x67; // 10.3 Gb/s
     m[16] = 0x08; // 80 m on OM2
     m[17] = 0x03;
-    put_text(m, 20, 16, id.vendor, ' ');
-    m[37] = 0x00;
-    m[38] = 0x90;
-    m[39] = 0x65; // vendor OUI
-    put_text(m, 40, 16, id.part_number, ' ');
-    put_text(m, 56, 4, id.revision, ' ');
+    put_vendor(m, sff8472_vendor, id);
     put_be16(m, 60, 850); // wavelength in nm
     m[63] = checksum(m, 0, 62);
     m[65] = 0x1A; // TX_DISABLE, TX_FAULT, LOS implemented
@@ -237,12 +251,7 @@ std::vector<uint8_t> sff8636(const ModuleIdentity &id, int temperature_millidegr
     m[130] = 0x07; // LC
     m[131] = 0x80; // 100G extended compliance
     m[140] = 0x67;
-    put_text(m, 148, 16, id.vendor, ' ');
-    m[165] = 0x00;
-    m[166] = 0x90;
-    m[167] = 0x65;
-    put_text(m, 168, 16, id.part_number, ' ');
-    put_text(m, 184, 2, id.revision, ' ');
+    put_vendor(m, sff8636_vendor, id);
     put_be16(m, 186, 850 * 20); // wavelength in 0.05 nm
     m[191] = checksum(m, 128, 190);
     put_text(m, 196, 16, id.serial, ' ');
@@ -318,12 +327,7 @@ std::vector<uint8_t> cmis(const ModuleIdentity &id, int temperature_millidegrees
     const uint8_t application[] = {0x11, 0x01, 0x44, 0x01, 0xFF};
     std::copy(std::begin(application), std::end(application), m.begin() + 86);
     m[128] = 0x1E;
-    put_text(m, 129, 16, id.vendor, ' ');
-    m[145] = 0x00;
-    m[146] = 0x90;
-    m[147] = 0x65;
-    put_text(m, 148, 16, id.part_number, ' ');
-    put_text(m, 164, 2, id.revision, ' ');
+    put_vendor(m, cmis_vendor, id);
     put_text(m, 166, 16, id.serial, ' ');
     put_text(m, 182, 8, "260614  ", ' ');
     if (flat_memory) {
