@@ -13,14 +13,14 @@ namespace vexa::tool
 namespace
 {
 
-constexpr uint8_t eeprom_device = 0x50;
-constexpr uint8_t page_select = 127;
-constexpr size_t upper_half = 128;
+constexpr uint8_t module_eeprom_device = 0x50;
+constexpr uint8_t page_select_byte = 127;
+constexpr size_t upper_half_start = 128;
 
 using ReadFn = int (*)(int, uint8_t *);
 using WriteByteFn = int (*)(int, uint8_t, uint8_t, uint8_t);
 
-std::string hex8(int value)
+std::string page_byte_text(int value)
 {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02x", value & 0xFF);
@@ -51,7 +51,7 @@ void read_diagnostics(const Platform &p, int port, ModuleMemory &m)
 // library reports the write failed.
 bool select_page(WriteByteFn writeb, int port, int page, ModuleMemory &m)
 {
-    const int rv = writeb(port, eeprom_device, page_select, static_cast<uint8_t>(page));
+    const int rv = writeb(port, module_eeprom_device, page_select_byte, static_cast<uint8_t>(page));
     if (rv < 0)
         m.failures.push_back("selecting " + page_name(page) +
                              " (byte 127 of device 0x50) failed: " + status_text(rv));
@@ -77,12 +77,12 @@ void read_pages(const Platform &p, int port, const optics::Paging &paging, Modul
         if (rv < 0) {
             page.why_not = "reading it failed";
             m.failures.push_back("reading " + page_name(number) + " failed: " + status_text(rv));
-        } else if (bytes[page_select] != number) {
+        } else if (bytes[page_select_byte] != number) {
             // The module did not take the page: what it shows is another.
-            page.why_not =
-                "the module did not select it (byte 127 reads " + hex8(bytes[page_select]) + ")";
+            page.why_not = "the module did not select it (byte 127 reads " +
+                           page_byte_text(bytes[page_select_byte]) + ")";
         } else {
-            page.upper.emplace(bytes.begin() + upper_half, bytes.end());
+            page.upper.emplace(bytes.begin() + upper_half_start, bytes.end());
         }
     }
     if (selected)
@@ -153,8 +153,8 @@ ModuleMemory read_module(const Platform &p, int port, bool upper_pages)
     const bool locked = HardwareLock::mutex_held();
     // A module left on another page (by a program that ended between its
     // select and its return) shows that page's upper half: back to 00h.
-    if (m.lower[page_select] != 0 && locked) {
-        m.notes.push_back("the module was on " + page_name(m.lower[page_select]) +
+    if (m.lower[page_select_byte] != 0 && locked) {
+        m.notes.push_back("the module was on " + page_name(m.lower[page_select_byte]) +
                           ": returned to page 00h and read again");
         auto writeb = p.need<WriteByteFn>("vexa_sfpi_dev_writeb");
         if (select_page(writeb, port, 0, m)) {
@@ -164,8 +164,8 @@ ModuleMemory read_module(const Platform &p, int port, bool upper_pages)
                 return m;
             }
         }
-    } else if (m.lower[page_select] != 0) {
-        m.notes.push_back("the module is on " + page_name(m.lower[page_select]) +
+    } else if (m.lower[page_select_byte] != 0) {
+        m.notes.push_back("the module is on " + page_name(m.lower[page_select_byte]) +
                           " (byte 127), so bytes 128-255 are not page 00h's");
     }
     // Pages only of a module whose identity holds: one whose check code

@@ -136,8 +136,11 @@ int module_request(const Context &c, int port, bool dom)
             else if (m.has_diagnostics_page)
                 out = head + " diagnostics page (device 0x51): not read (" + m.diagnostics_why_not +
                       ")\n\n";
-            else
+            else if (const auto &type = module.identity.diagnostic_type;
+                     type && !(type->value & 0x40))
                 out = head + ": the module has no diagnostics page (device 0x51)\n\n";
+            else
+                out = head + " diagnostics page (device 0x51): not read\n\n";
             out += optics::diagnostics_text(module);
         } else {
             out = head + " module monitors (device 0x50, lower memory)\n" +
