@@ -68,6 +68,24 @@ void add_globals(CLI::App &app, CommandLine &line)
         ->check(CLI::IsMember({"auto", "console", "journal", "syslog"}));
 }
 
+// The help's usage line names a positional list of a few values by its
+// value names ("[NAME [VALUE]]"), where CLI11 would write the number it
+// expects at least ("control(0x)").
+class UsageFormatter : public CLI::Formatter
+{
+  public:
+    explicit UsageFormatter(const CLI::Formatter &base) : CLI::Formatter(base) {}
+    std::string make_option_usage(const CLI::Option *option) const override
+    {
+        const std::string values = option->get_type_name();
+        const int most = option->get_expected_max();
+        if (most > 1 && most < CLI::detail::expected_max_vector_size && !values.empty() &&
+            values.front() == '[')
+            return values;
+        return CLI::Formatter::make_option_usage(option);
+    }
+};
+
 void add_argument(CLI::App &command, const Option &spec, Arguments::Slot &slot)
 {
     const std::string name = (spec.short_name.empty() ? "" : std::string(spec.short_name) + ",") +
@@ -102,6 +120,8 @@ int parse_command_line(int argc, char **argv, const char *version, CommandLine &
 {
     CLI::App app{description, "vexa-platform"};
     cli::cli_conventions(app);
+    if (const auto *base = dynamic_cast<const CLI::Formatter *>(app.get_formatter().get()))
+        app.formatter(std::make_shared<UsageFormatter>(*base));
     app.set_version_flag("--version", version);
     app.fallthrough();
     app.require_subcommand(0, 1);

@@ -6,7 +6,7 @@
 // exported I2C functions and its tables; files are read directly.
 #include "board_sources.hpp"
 #include "commands.hpp"
-#include "sff.hpp"
+#include "module_reader.hpp"
 #include "views.hpp"
 
 #include "io/bounded_file.hpp"
@@ -218,36 +218,43 @@ void library_files(const Platform &p, json &files)
         }
 }
 
+// Each present module's memory as the program can read it: device 0x50,
+// an SFP's A2h page, a QSFP module's upper pages (read under the hardware
+// lock, never on flat memory), and why what could not be read was not.
 json modules(const Platform &p)
 {
     json list = json::array();
     std::vector<bool> present;
     if (p.presence(present) < 0)
         return list;
-    auto eeprom_read = p.need<int (*)(int, uint8_t *)>("vexa_sfpi_eeprom_read");
-    auto dom_read = p.maybe<int (*)(int, uint8_t *)>("vexa_sfpi_dom_read");
     for (size_t port = 0; port < present.size(); ++port) {
         if (!present[port])
             continue;
         json m{{"port", port}};
-        std::vector<uint8_t> page(VEXA_SFPI_PAGE_SIZE, 0);
-        const int status = eeprom_read(static_cast<int>(port), page.data());
-        if (status < 0) {
+        const ModuleMemory memory = read_module(p, static_cast<int>(port), true);
+        if (memory.status < 0) {
             m["eeprom"] = nullptr;
-            m["error"] = status_text(status);
+            m["error"] = status_text(memory.status);
             list.push_back(m);
             continue;
         }
-        m["eeprom"] = hex_bytes(page);
-        // SFF-8472 modules have their diagnostics at device 0x51.
-        const int identifier = page[0];
-        if (dom_read != nullptr && (identifier == 0x03 || identifier == 0x0B)) {
-            std::vector<uint8_t> dom(VEXA_SFPI_PAGE_SIZE, 0);
-            const int dom_status = dom_read(static_cast<int>(port), dom.data());
-            m["dom"] = dom_status < 0 ? json(nullptr) : json(hex_bytes(dom));
-            if (dom_status < 0)
-                m["dom_error"] = status_text(dom_status);
+        m["eeprom"] = hex_bytes(memory.lower);
+        if (memory.has_diagnostics_page) {
+            m["dom"] = memory.diagnostics ? json(hex_bytes(*memory.diagnostics)) : json(nullptr);
+            if (!memory.diagnostics)
+                m["dom_error"] = memory.diagnostics_why_not;
         }
+        json pages = json::object(), errors = json::object();
+        for (const PageRead &page : memory.pages) {
+            if (page.upper)
+                pages[std::to_string(page.page)] = hex_bytes(*page.upper);
+            else
+                errors[std::to_string(page.page)] = page.why_not;
+        }
+        if (!pages.empty())
+            m["pages"] = pages;
+        if (!errors.empty())
+            m["page_errors"] = errors;
         list.push_back(m);
     }
     return list;

@@ -47,24 +47,10 @@ std::string power_text(const optics::Reading &r)
     return text;
 }
 
-// The module's identity and readings from its memory, and for an SFP module
-// that has them its diagnostics page.
-ModuleFacts module_facts(const Platform &p, CageReading &cage, const std::vector<uint8_t> &lower)
+// The module's identity and readings, as the snapshot decoded them from its
+// memory (and an SFP module's diagnostics page).
+ModuleFacts module_facts(const optics::Module &m)
 {
-    optics::Memory memory{lower, std::nullopt, std::nullopt, std::nullopt};
-    std::vector<uint8_t> a2;
-    auto dom_read = p.maybe<int (*)(int, uint8_t *)>("vexa_sfpi_dom_read");
-    if (optics::pages_to_read(lower).diagnostics_device && dom_read != nullptr) {
-        a2.assign(VEXA_SFPI_PAGE_SIZE, 0);
-        const int status = dom_read(cage.port, a2.data());
-        if (status == ST_OK)
-            memory.diagnostics = a2;
-        else
-            cage.failures.push_back(
-                "port " + std::to_string(cage.port) +
-                ": reading the diagnostics page failed: " + status_text(status));
-    }
-    const optics::Module m = optics::decode(memory);
     ModuleFacts facts;
     facts.type = m.identity.identifier.name;
     if (m.verdict != optics::Verdict::decoded) {
@@ -169,8 +155,8 @@ PanelReading read_panel(const Platform &p)
             if (!c.reset.value_or(false))
                 c.tx_disabled =
                     control_value(supported, get, c, PORT_CONTROL_TX_DISABLE, "tx-disable");
-            if (!port.memory.empty())
-                c.module = module_facts(p, c, port.memory);
+            if (port.module)
+                c.module = module_facts(*port.module);
         }
         c.state = state_of(*r.snapshot.ports, c, port.present);
         r.failures.insert(r.failures.end(), c.failures.begin(), c.failures.end());

@@ -16,8 +16,11 @@ namespace vexa::tool
 namespace
 {
 
-// Locks this thread holds, the outermost one taking the mutex.
+// Locks this thread holds, the outermost one taking the mutex; whether it
+// did, and how often it has.
 thread_local int depth = 0;
+thread_local bool mutex_taken = false;
+thread_local unsigned long takes = 0;
 
 constexpr int cap_ipc_owner = 15;
 
@@ -68,17 +71,31 @@ HardwareLock::HardwareLock(const Platform &platform)
     // attached or taken; a dead holder's lock is taken over.
     take();
     give_ = give;
+    mutex_taken = true;
+    ++takes;
 }
 
 HardwareLock::~HardwareLock()
 {
-    if (--depth == 0 && give_ != nullptr)
+    if (--depth == 0 && give_ != nullptr) {
+        mutex_taken = false;
         give_();
+    }
 }
 
 bool HardwareLock::held()
 {
     return depth > 0;
+}
+
+bool HardwareLock::mutex_held()
+{
+    return mutex_taken;
+}
+
+unsigned long HardwareLock::times_taken()
+{
+    return takes;
 }
 
 } // namespace vexa::tool

@@ -44,6 +44,14 @@ class HardwareLock
     // Whether this thread holds the switch's lock now (through this or an
     // outer HardwareLock).
     static bool held();
+    // Whether this thread holds the switch's mutex now: false where the lock
+    // goes on unlocked (no privilege, a library without the lock functions).
+    // What must not interleave with another program, such as a module's page
+    // select, read and return to page 00h, asks this before it starts.
+    static bool mutex_held();
+    // How many times this thread has taken the mutex: one number over a
+    // stretch of work shows that the mutex was held all along it.
+    static unsigned long times_taken();
 
   private:
     int (*give_)() = nullptr; // set when this lock took the mutex

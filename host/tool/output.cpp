@@ -61,7 +61,13 @@ std::string number_text(double value)
         return "NaN";
     if (std::isinf(value))
         return value > 0 ? "+Inf" : "-Inf";
+    // The shortest text that reads back as the value, in plain decimals
+    // ("0.0005", not "5e-04") unless that takes more than the room here.
     char buf[64];
+    if (const auto [end, error] =
+            std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+        error == std::errc())
+        return std::string(buf, end);
     const auto [end, error] = std::to_chars(buf, buf + sizeof buf, value);
     return error == std::errc() ? std::string(buf, end) : "NaN";
 }

@@ -1,6 +1,7 @@
 // port N eeprom|dom|control [NAME [VALUE]]: one optical port through the
 // library's port interface.
 #include "commands.hpp"
+#include "module_reader.hpp"
 #include "views.hpp"
 
 #include "vexa/status.h"
@@ -56,104 +57,101 @@ const ControlRow &control_of(const std::string &name)
     throw cli::UsageError("no port control '" + name + "' (known: " + known + ")");
 }
 
-int read_page(const Platform &p, const char *symbol, int port, std::vector<uint8_t> &page)
+// The memory as the documents give it: device 0x50, an SFP's A2h page and
+// the upper pages, each with why it was not read where it was not.
+json memory_json(const ModuleMemory &m)
 {
-    page.assign(VEXA_SFPI_PAGE_SIZE, 0);
-    return p.need<int (*)(int, uint8_t *)>(symbol)(port, page.data());
+    json pages = json::array();
+    for (const PageRead &p : m.pages)
+        pages.push_back(json{{"page", p.page},
+                             {"bytes", p.upper ? json(hex_bytes(*p.upper)) : json(nullptr)},
+                             {"why_not", p.upper ? json(nullptr) : json(p.why_not)}});
+    json diagnostics = nullptr;
+    if (m.has_diagnostics_page)
+        diagnostics =
+            json{{"bytes", m.diagnostics ? json(hex_bytes(*m.diagnostics)) : json(nullptr)},
+                 {"status", m.diagnostics || m.diagnostics_status < 0
+                                ? json(status_name(m.diagnostics_status))
+                                : json(nullptr)},
+                 {"why_not", m.diagnostics ? json(nullptr) : json(m.diagnostics_why_not)}};
+    return json{{"eeprom", hex_bytes(m.lower)},
+                {"diagnostics", diagnostics},
+                {"pages", pages},
+                {"notes", m.notes}};
 }
 
-// A page that could not be read: the document says so (with --json) and
-// the failure goes to standard error.
-int page_failed(const Context &c, json &doc, const char *decoded, const std::string &what,
-                int status)
+// The hexdumps of the upper pages, or why one is not there.
+std::string pages_text(const ModuleMemory &m)
 {
-    doc["bytes"] = nullptr;
-    doc[decoded] = nullptr;
-    if (c.format == Format::json)
-        emit(json_text(doc));
-    report_error("port " + std::to_string(doc["port"].get<int>()) + ": " + what +
-                 " failed: " + status_text(status));
-    return cli::exit_failure;
+    std::string out;
+    for (const PageRead &p : m.pages) {
+        std::string title = page_name(p.page);
+        title[0] = 'P';
+        if (p.upper)
+            out +=
+                title + " (device 0x50, bytes 128-255)\n" + optics::hexdump(*p.upper, 0x80) + "\n";
+        else
+            out += title + ": not read (" + p.why_not + ")\n\n";
+    }
+    return out;
 }
 
-int eeprom(const Context &c, int port)
+// port N eeprom: every byte read and the identity; port N dom: the bytes the
+// readings come from (an SFP's A2h page, a QSFP module's lower memory) and
+// the diagnostics, thresholds, flags and status bits.
+int module_request(const Context &c, int port, bool dom)
 {
-    std::vector<uint8_t> page;
-    const int status = read_page(c.platform, "vexa_sfpi_eeprom_read", port, page);
-    json doc = document("port eeprom");
+    const ModuleMemory m = read_module(c.platform, port, true);
+    const std::string name = "port " + std::to_string(port);
+    json doc = document(dom ? "port dom" : "port eeprom");
     doc["port"] = port;
-    doc["status"] = status_name(status);
-    if (status < 0)
-        return page_failed(c, doc, "identity", "reading the module EEPROM", status);
-    const ModuleIdentity id = decode_identity(page);
-    doc["bytes"] = hex_bytes(page);
-    doc["identity"] = identity_json(id);
-    if (c.format == Format::json) {
-        emit(json_text(doc));
-        return cli::exit_ok;
-    }
-    std::string out =
-        "Port " + std::to_string(port) + " module EEPROM (device 0x50)\n" + hexdump(page) + "\n";
-    char ident[64];
-    std::snprintf(ident, sizeof ident, "0x%02x (%s)", id.identifier, id.type.c_str());
-    out += "  Identifier:   " + std::string(ident) + "\n";
-    if (!id.standard.empty()) {
-        out += "  Standard:     " + id.standard + "\n";
-        out += "  Vendor:       " + printable(id.vendor) + " (OUI " + id.vendor_oui + ")\n";
-        out += "  Part number:  " + printable(id.part_number) + "\n";
-        out += "  Revision:     " + printable(id.revision) + "\n";
-        out += "  Serial:       " + printable(id.serial) + "\n";
-        out += "  Date code:    " + printable(id.date_code) + "\n";
-        out += std::string("  Check codes:  base ") + (id.base_checksum_ok ? "ok" : "BAD") +
-               ", extended " + (id.extended_checksum_ok ? "ok" : "BAD") + "\n";
-    }
-    emit(out);
-    return cli::exit_ok;
-}
-
-int dom(const Context &c, int port)
-{
-    if (!c.platform.has_dom()) {
-        report_error("port " + std::to_string(port) + ": the library of " + c.platform.name() +
-                     " has no diagnostics-page read (vexa_sfpi_dom_read)");
+    doc["status"] = status_name(m.status);
+    if (m.status < 0) {
+        doc["memory"] = nullptr;
+        doc["module"] = nullptr;
+        if (c.format == Format::json)
+            emit(json_text(doc));
+        report_error(m.status == ST_MISSING
+                         ? name + ": no module"
+                         : name + ": reading the module EEPROM failed: " + status_text(m.status));
         return cli::exit_failure;
     }
-    std::vector<uint8_t> a2, a0;
-    const int status = read_page(c.platform, "vexa_sfpi_dom_read", port, a2);
-    json doc = document("port dom");
-    doc["port"] = port;
-    doc["status"] = status_name(status);
-    if (status < 0)
-        return page_failed(c, doc, "diagnostics", "reading the diagnostics page", status);
-    // Whether the values mean anything is said by the module's EEPROM.
-    const int a0_status = read_page(c.platform, "vexa_sfpi_eeprom_read", port, a0);
-    const Diagnostics d = decode_diagnostics(a0_status == ST_OK ? a0 : std::vector<uint8_t>{}, a2);
-    doc["bytes"] = hex_bytes(a2);
-    doc["diagnostics"] =
-        json{{"implemented", d.implemented},     {"internally_calibrated", d.internally_calibrated},
-             {"temperature_c", d.temperature_c}, {"vcc_v", d.vcc_v},
-             {"tx_bias_ma", d.tx_bias_ma},       {"tx_power_mw", d.tx_power_mw},
-             {"rx_power_mw", d.rx_power_mw}};
+    const optics::Module module = m.decode();
+    doc["memory"] = memory_json(m);
+    doc["module"] = optics::to_json(module);
     if (c.format == Format::json) {
         emit(json_text(doc));
-        return cli::exit_ok;
-    }
-    std::string out =
-        "Port " + std::to_string(port) + " diagnostics page (device 0x51)\n" + hexdump(a2) + "\n";
-    if (!d.implemented) {
-        out += "  The module does not implement digital diagnostics.\n";
     } else {
-        char buf[256];
-        std::snprintf(buf, sizeof buf,
-                      "  Temperature:  %+.2f°C\n  Vcc:          %.4f V\n  TX bias:      %.3f mA\n"
-                      "  TX power:     %.4f mW\n  RX power:     %.4f mW\n",
-                      d.temperature_c, d.vcc_v, d.tx_bias_ma, d.tx_power_mw, d.rx_power_mw);
-        out += buf;
-        if (!d.internally_calibrated)
-            out += "  (externally calibrated: the values above are uncalibrated)\n";
+        const std::string head = "Port " + std::to_string(port);
+        const bool decoded = module.verdict == optics::Verdict::decoded;
+        std::string out;
+        if (!dom || !decoded) {
+            out = head + " module EEPROM (device 0x50)\n" + optics::hexdump(m.lower) + "\n" +
+                  pages_text(m) + optics::identity_text(module);
+        } else if (m.has_diagnostics_page ||
+                   module.identity.standard == optics::Standard::sff8472) {
+            if (m.diagnostics)
+                out = head + " diagnostics page (device 0x51)\n" + optics::hexdump(*m.diagnostics) +
+                      "\n";
+            else if (m.has_diagnostics_page)
+                out = head + " diagnostics page (device 0x51): not read (" + m.diagnostics_why_not +
+                      ")\n\n";
+            else if (const auto &type = module.identity.diagnostic_type;
+                     type && !(type->value & 0x40))
+                out = head + ": the module has no diagnostics page (device 0x51)\n\n";
+            else
+                out = head + " diagnostics page (device 0x51): not read\n\n";
+            out += optics::diagnostics_text(module);
+        } else {
+            out = head + " module monitors (device 0x50, lower memory)\n" +
+                  optics::hexdump(std::span<const uint8_t>(m.lower).first(128)) + "\n" +
+                  pages_text(m) + optics::diagnostics_text(module);
+        }
+        emit(out);
     }
-    emit(out);
-    return cli::exit_ok;
+    for (const ModuleMemory::Failure &failure : m.failures)
+        report_error(name + ": " + failure.text());
+    return m.failures.empty() ? cli::exit_ok : cli::exit_failure;
 }
 
 int control(const Context &c, int port, const std::vector<std::string> &args)
@@ -239,10 +237,8 @@ int port_request(const Context &c, const std::string &port_text, const std::stri
         throw cli::UsageError("port '" + port_text + "': this platform has ports 0 to " +
                               std::to_string(count - 1));
     }
-    if (what == "eeprom")
-        return eeprom(c, port);
-    if (what == "dom")
-        return dom(c, port);
+    if (what == "eeprom" || what == "dom")
+        return module_request(c, port, what == "dom");
     return control(c, port, arguments);
 }
 
@@ -261,8 +257,8 @@ Runner prepare_port(const Arguments &a)
 
 extern const Command port_command{
     .path = "port",
-    .help = "an optical port: its module's EEPROM (hexdump and identity), diagnostics page, or "
-            "control signals (all, one, or one set)",
+    .help = "an optical port: its module's memory with its identity (eeprom), its diagnostics, "
+            "thresholds and alarms (dom), or its control signals (all, one, or one set)",
     .options = port_options,
     .prepare = prepare_port,
 };

@@ -105,9 +105,7 @@ json ports_json(const PortsView &p)
         reads_tx_fault = reads_tx_fault || (port.present && port.tx_fault);
         if (!port.present)
             continue;
-        json m{{"port", port.port}, {"eeprom_status", status_name(port.eeprom_status)}};
-        m["identity"] = port.identity ? identity_json(*port.identity) : json(nullptr);
-        modules.push_back(m);
+        modules.push_back(module_json(port));
     }
     return json{{"count", p.count},
                 {"presence_status", status_name(p.presence_status)},
@@ -188,21 +186,6 @@ json psu_json(const PsuView &p)
             fans.push_back(oid_text(child));
     j["children"] = fans;
     return j;
-}
-
-json identity_json(const ModuleIdentity &id)
-{
-    return json{{"identifier", id.identifier},
-                {"type", id.type},
-                {"standard", id.standard.empty() ? json(nullptr) : json(id.standard)},
-                {"vendor", id.vendor},
-                {"vendor_oui", id.vendor_oui},
-                {"part_number", id.part_number},
-                {"revision", id.revision},
-                {"serial", id.serial},
-                {"date_code", id.date_code},
-                {"base_checksum_ok", id.base_checksum_ok},
-                {"extended_checksum_ok", id.extended_checksum_ok}};
 }
 
 void show_json(const Snapshot &s, json &doc)

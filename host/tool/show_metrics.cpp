@@ -142,6 +142,8 @@ void show_metrics(const Snapshot &s, Metrics &m)
         led_metrics(l, m);
     if (s.ports)
         port_metrics(*s.ports, m);
+    if (s.ports)
+        module_metrics(*s.ports, m);
     m.gauge("vexa_platform_read_failures",
             "Calls of the platform library that reported a failure while reading", {},
             s.failures());

@@ -202,9 +202,7 @@ std::string ports_block(const Style &style, const PortsView &p)
             out += error_value(style, port.eeprom_status) + "\n";
             continue;
         }
-        const ModuleIdentity &id = *port.identity;
-        out += pad(id.type, 16) + " " + pad(printable(id.vendor), 16) + " " +
-               pad(printable(id.part_number), 16) + " S/N " + printable(id.serial) + "\n";
+        out += module_line(style, port) + "\n";
     }
     return out + "\n";
 }

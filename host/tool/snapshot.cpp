@@ -165,7 +165,6 @@ PortsView read_ports(const Platform &p)
     std::vector<bool> present, loss;
     view.presence_status = p.presence(present);
     view.rx_los_status = p.rx_los(loss);
-    auto eeprom_read = p.need<int (*)(int, uint8_t *)>("vexa_sfpi_eeprom_read");
     for (int port = 0; port < view.count; ++port) {
         PortView pv;
         pv.port = port;
@@ -176,12 +175,10 @@ PortsView read_ports(const Platform &p)
             pv.rx_los = false;
         if (pv.present) {
             read_signals(p, view.rx_los_status == ST_UNSUPPORTED, pv);
-            std::vector<uint8_t> page(VEXA_SFPI_PAGE_SIZE, 0);
-            pv.eeprom_status = eeprom_read(port, page.data());
-            if (pv.eeprom_status == ST_OK) {
-                pv.identity = decode_identity(page);
-                pv.memory = page;
-            }
+            pv.memory = read_module(p, port, false);
+            pv.eeprom_status = pv.memory->status;
+            if (pv.eeprom_status == ST_OK)
+                pv.module = pv.memory->decode();
         }
         view.ports.push_back(pv);
     }
@@ -238,6 +235,9 @@ std::vector<Snapshot::FailedRead> Snapshot::failed_read_list() const
             failed("module EEPROM of port " + std::to_string(port.port), port.eeprom_status);
             failed("RX-loss and TX-fault controls of port " + std::to_string(port.port),
                    port.signal_status);
+            if (port.memory)
+                for (const ModuleMemory::Failure &f : port.memory->failures)
+                    out.push_back({"port " + std::to_string(port.port) + ": " + f.what, f.status});
         }
     }
     return out;

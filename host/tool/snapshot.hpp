@@ -5,8 +5,8 @@
 // the views can tell a failed read from an absent or failed unit.
 #pragma once
 
+#include "module_reader.hpp"
 #include "platform.hpp"
-#include "sff.hpp"
 
 #include <optional>
 #include <string>
@@ -87,8 +87,10 @@ struct PortView {
     std::optional<bool> tx_fault;
     int signal_status = 0; // of reading the port's RX-loss and TX-fault controls
     int eeprom_status = 0; // of reading the module's memory (present ports)
-    std::optional<ModuleIdentity> identity;
-    std::vector<uint8_t> memory; // the 256 bytes of device 0x50, when they were read
+    // What was read of the module (device 0x50, an SFP's A2h page; no upper
+    // pages) and what it says.
+    std::optional<ModuleMemory> memory;
+    std::optional<optics::Module> module;
 };
 
 struct PortsView {

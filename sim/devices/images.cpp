@@ -1,4 +1,4 @@
-// EEPROM images: ONIE TlvInfo, fixed FRU layout, SFF-8472 and SFF-8636 module memories.
+// EEPROM images: ONIE TlvInfo, fixed FRU layout, SFF-8472, SFF-8636 and CMIS module memories.
 #include "sim/images.hpp"
 
 #include <algorithm>
@@ -126,6 +126,25 @@ void put_be16(std::vector<uint8_t> &m, std::size_t offset, unsigned value)
     m[offset + 1] = static_cast<uint8_t>(value);
 }
 
+// Where a layout keeps the vendor name (16 bytes), the vendor's OUI, the
+// part number (16) and the revision.
+struct VendorFields {
+    std::size_t vendor, oui, part, revision, revision_size;
+};
+constexpr VendorFields sff8472_vendor{20, 37, 40, 56, 4}, sff8636_vendor{148, 165, 168, 184, 2},
+    cmis_vendor{129, 145, 148, 164, 2};
+
+// The identity's texts, blank padded, and the OUI 00:90:65.
+void put_vendor(std::vector<uint8_t> &m, const VendorFields &at, const ModuleIdentity &id)
+{
+    put_text(m, at.vendor, 16, id.vendor, ' ');
+    m[at.oui] = 0x00;
+    m[at.oui + 1] = 0x90;
+    m[at.oui + 2] = 0x65;
+    put_text(m, at.part, 16, id.part_number, ' ');
+    put_text(m, at.revision, at.revision_size, id.revision, ' ');
+}
+
 unsigned temperature_word(int millidegrees)
 {
     // Signed 1/256 degree.
@@ -146,7 +165,7 @@ std::vector<uint8_t> fru_tlv_psu(const std::string &part_number, const std::stri
     return fru_tlv("PSU", part_number, serial, type, max_rpm, fans);
 }
 
-std::vector<uint8_t> sff8472_a0(const ModuleIdentity &id)
+std::vector<uint8_t> sff8472_a0(const ModuleIdentity &id, bool externally_calibrated)
 {
     std::vector<uint8_t> m(256, 0x00);
     m[0] = 0x03;  // SFP/SFP+
@@ -157,18 +176,15 @@ std::vector<uint8_t> sff8472_a0(const ModuleIdentity &id)
     m[12] = 0x67; // 10.3 Gb/s
     m[16] = 0x08; // 80 m on OM2
     m[17] = 0x03;
-    put_text(m, 20, 16, id.vendor, ' ');
-    m[37] = 0x00;
-    m[38] = 0x90;
-    m[39] = 0x65; // vendor OUI
-    put_text(m, 40, 16, id.part_number, ' ');
-    put_text(m, 56, 4, id.revision, ' ');
+    put_vendor(m, sff8472_vendor, id);
     put_be16(m, 60, 850); // wavelength in nm
     m[63] = checksum(m, 0, 62);
     m[65] = 0x1A; // TX_DISABLE, TX_FAULT, LOS implemented
     put_text(m, 68, 16, id.serial, ' ');
     put_text(m, 84, 8, "260614  ", ' ');
-    m[92] = 0x68; // digital diagnostics, internally calibrated, average power
+    // Digital diagnostics, internally (bit 5) or externally (bit 4)
+    // calibrated, average power.
+    m[92] = externally_calibrated ? 0x58 : 0x68;
     m[93] = 0xF0; // alarm/warning flags, soft TX_DISABLE, soft TX_FAULT, soft RX_LOS
     m[94] = 0x08; // SFF-8472 rev 12.3
     m[95] = checksum(m, 64, 94);
@@ -213,12 +229,13 @@ std::vector<uint8_t> sff8472_a2(int temperature_millidegrees)
     return m;
 }
 
-std::vector<uint8_t> sff8636(const ModuleIdentity &id, int temperature_millidegrees)
+std::vector<uint8_t> sff8636(const ModuleIdentity &id, int temperature_millidegrees,
+                             bool flat_memory)
 {
     std::vector<uint8_t> m(256, 0x00);
-    m[0] = 0x11; // QSFP28
-    m[1] = 0x07; // SFF-8636 rev 2.7
-    m[2] = 0x00; // data ready, flat memory off
+    m[0] = 0x11;                      // QSFP28
+    m[1] = 0x07;                      // SFF-8636 rev 2.7
+    m[2] = flat_memory ? 0x04 : 0x00; // data ready; bit 2 flat memory
     put_be16(m, 22, temperature_word(temperature_millidegrees));
     put_be16(m, 26, 33000);
     for (int lane = 0; lane < 4; ++lane) {
@@ -234,12 +251,7 @@ std::vector<uint8_t> sff8636(const ModuleIdentity &id, int temperature_millidegr
     m[130] = 0x07; // LC
     m[131] = 0x80; // 100G extended compliance
     m[140] = 0x67;
-    put_text(m, 148, 16, id.vendor, ' ');
-    m[165] = 0x00;
-    m[166] = 0x90;
-    m[167] = 0x65;
-    put_text(m, 168, 16, id.part_number, ' ');
-    put_text(m, 184, 2, id.revision, ' ');
+    put_vendor(m, sff8636_vendor, id);
     put_be16(m, 186, 850 * 20); // wavelength in 0.05 nm
     m[191] = checksum(m, 128, 190);
     put_text(m, 196, 16, id.serial, ' ');
@@ -247,6 +259,141 @@ std::vector<uint8_t> sff8636(const ModuleIdentity &id, int temperature_millidegr
     m[220] = 0x3C; // temperature, Vcc, average RX power and TX power monitored
     m[223] = checksum(m, 192, 222);
     return m;
+}
+
+namespace
+{
+
+// Four threshold words at `at`: high alarm, low alarm, high warning, low
+// warning, in the measurand's raw units.
+void put_limits(std::vector<uint8_t> &m, std::size_t at, std::initializer_list<int> words)
+{
+    for (int w : words) {
+        put_be16(m, at, static_cast<uint16_t>(w));
+        at += 2;
+    }
+}
+
+int celsius_count(int celsius)
+{
+    return celsius * 256;
+}
+
+} // namespace
+
+std::vector<uint8_t> sff8472_a2_external(int raw_temperature_millidegrees)
+{
+    std::vector<uint8_t> m = sff8472_a2(raw_temperature_millidegrees);
+    std::fill(m.begin() + 56, m.begin() + 92, 0);
+    // Rx_PWR(1) = 2.0f (0x40000000) at bytes 68-71; Rx_PWR(4..2, 0) are 0.
+    m[68] = 0x40;
+    put_be16(m, 76, 0x0200);                       // TX bias slope 2.0 in 8.8 fixed point, offset 0
+    put_be16(m, 80, 0x0080);                       // TX power slope 0.5, offset 0
+    put_be16(m, 84, 0x0100);                       // temperature slope 1.0
+    put_be16(m, 86, static_cast<uint16_t>(-1280)); // offset -5 °C
+    put_be16(m, 88, 0x0100);                       // Vcc slope 1.0
+    put_be16(m, 90, static_cast<uint16_t>(-100));  // offset -10 mV
+    m[95] = checksum(m, 0, 94);
+    return m;
+}
+
+std::vector<uint8_t> sff8636_page03()
+{
+    // Bytes 128-255 of page 03h: temperature at 128, Vcc at 144, RX power at
+    // 176, TX bias at 184, TX power at 192.
+    std::vector<uint8_t> p(128, 0x00);
+    put_limits(p, 0, {celsius_count(75), celsius_count(-5), celsius_count(70), 0});
+    put_limits(p, 16, {36000, 30000, 35000, 31000});
+    put_limits(p, 48, {20000, 500, 16000, 1000}); // 0.1 uW
+    put_limits(p, 56, {6000, 1000, 5000, 1500});  // 2 uA
+    put_limits(p, 64, {20000, 1000, 16000, 2000});
+    return p;
+}
+
+std::vector<uint8_t> cmis(const ModuleIdentity &id, int temperature_millidegrees, bool flat_memory)
+{
+    std::vector<uint8_t> m(256, 0x00);
+    m[0] = 0x1E;                      // QSFP+ or later with CMIS
+    m[1] = 0x50;                      // CMIS 5.0
+    m[2] = flat_memory ? 0x80 : 0x00; // bit 7 flat memory
+    m[3] = 0x03 << 1;                 // ModuleReady
+    if (!flat_memory) {
+        put_be16(m, 14, temperature_word(temperature_millidegrees));
+        put_be16(m, 16, 33000);
+    }
+    m[85] = flat_memory ? 0x03 : 0x02; // passive copper, or single-mode fibre
+    // One application: host interface 0x11, media interface 0x01, four host
+    // and four media lanes, lane 1; 0xFF ends the list.
+    const uint8_t application[] = {0x11, 0x01, 0x44, 0x01, 0xFF};
+    std::copy(std::begin(application), std::end(application), m.begin() + 86);
+    m[128] = 0x1E;
+    put_vendor(m, cmis_vendor, id);
+    put_text(m, 166, 16, id.serial, ' ');
+    put_text(m, 182, 8, "260614  ", ' ');
+    if (flat_memory) {
+        m[202] = 0x42; // cable length: multiplier 1 m, base 2
+        m[203] = 0x23; // no separable connector
+        m[204] = 6;    // attenuation at 5 GHz, dB
+        m[205] = 9;    // at 7 GHz
+        m[212] = 0x0A; // copper cable, unequalized
+    } else {
+        m[200] = 0x60; // power class 4
+        m[201] = 40;   // 10 W in 0.25 W
+        m[203] = 0x07; // LC
+        m[212] = 0x04; // 1310 nm DFB
+    }
+    m[222] = checksum(m, 128, 221);
+    return m;
+}
+
+std::vector<uint8_t> cmis_page01()
+{
+    std::vector<uint8_t> p(128, 0x00);
+    p[132 - 128] = 0x4A;               // SMF: multiplier 1 km, base 10
+    put_be16(p, 138 - 128, 1310 * 20); // nominal wavelength in 0.05 nm
+    put_be16(p, 140 - 128, 6500 / 5);  // tolerance in 0.005 nm
+    p[159 - 128] = 0x03;               // temperature and Vcc monitors
+    p[160 - 128] = 0x07;               // TX bias, TX power, RX power; bias x1
+    p[255 - 128] = checksum(p, 130 - 128, 254 - 128);
+    return p;
+}
+
+std::vector<uint8_t> cmis_page02()
+{
+    // Bytes 128-255 of page 02h: temperature at 128, Vcc at 136, TX power at
+    // 176, TX bias at 184, RX power at 192.
+    std::vector<uint8_t> p(128, 0x00);
+    put_limits(p, 0, {celsius_count(80), celsius_count(-10), celsius_count(75), celsius_count(-5)});
+    put_limits(p, 8, {36000, 30000, 35000, 31000});
+    put_limits(p, 48, {20000, 2000, 16000, 3000});
+    put_limits(p, 56, {7500, 1000, 6000, 2000});
+    put_limits(p, 64, {20000, 500, 16000, 1000});
+    p[255 - 128] = checksum(p, 0, 254 - 128);
+    return p;
+}
+
+bool is_sfp(ModuleKind kind)
+{
+    return kind == ModuleKind::sfp || kind == ModuleKind::sfp_external;
+}
+
+ModuleImages module_images(ModuleKind kind, const ModuleIdentity &id)
+{
+    switch (kind) {
+    case ModuleKind::sfp:
+        return {sff8472_a0(id), sff8472_a2(), {}};
+    case ModuleKind::sfp_external:
+        return {sff8472_a0(id, true), sff8472_a2_external(), {}};
+    case ModuleKind::qsfp:
+        return {sff8636(id), {}, {{3, sff8636_page03()}}};
+    case ModuleKind::qsfp_flat:
+        return {sff8636(id, 38000, true), {}, {}};
+    case ModuleKind::cmis:
+        return {cmis(id), {}, {{1, cmis_page01()}, {2, cmis_page02()}}};
+    case ModuleKind::cmis_flat:
+        return {cmis(id, 0, true), {}, {}};
+    }
+    return {};
 }
 
 } // namespace vexa::sim::images

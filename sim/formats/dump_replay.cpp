@@ -82,22 +82,30 @@ DumpState::Module module_of(const Node &m, int ports)
 {
     DumpState::Module module;
     module.key = m.path();
-    m.allow({"port", "eeprom", "dom", "error", "dom_error"});
+    m.allow({"port", "eeprom", "dom", "error", "dom_error", "pages", "page_errors"});
     module.port = static_cast<int>(m.integer("port", 0, ports - 1));
     if (m.has("eeprom") && !m.at("eeprom").json_value().is_null())
         module.eeprom = page(m.at("eeprom"), 256);
     if (m.has("dom") && !m.at("dom").json_value().is_null())
         module.dom = page(m.at("dom"), 256);
+    // The upper halves of the pages the program could read, by number.
+    if (m.has("pages"))
+        for (const auto &[number, bytes] : m.at("pages").numbered(1, 255))
+            module.pages[static_cast<int>(number)] = page(bytes, 128);
+    if (m.has("page_errors"))
+        for (const auto &[number, why] : m.at("page_errors").numbered(1, 255))
+            why.text();
     return module;
 }
 
 // The module memory as the chassis takes it: SFP+ cages with both pages
-// when the dump has both.
+// when the dump has both, QSFP cages with the upper pages the dump holds.
 void replay_module(Chassis &c, const DumpState::Module &m)
 {
     at_key(Node(nullptr, m.key), [&] {
         if (m.eeprom)
-            c.insert_module(m.port, *m.eeprom, m.dom.value_or(std::vector<uint8_t>{}));
+            c.insert_module(
+                m.port, ModuleImages{*m.eeprom, m.dom.value_or(std::vector<uint8_t>{}), m.pages});
         else
             c.set_module(m.port, UnitState::failed);
     });

@@ -43,6 +43,21 @@ constexpr int max_mux_depth = 8;
 // A scenario file is text that a person writes.
 constexpr std::size_t max_file_size = 16u << 20;
 
+// The module kinds by their scenario names.
+std::optional<images::ModuleKind> module_kind(const std::string &name)
+{
+    using K = images::ModuleKind;
+    static constexpr std::pair<std::string_view, K> kinds[] = {
+        {"sfp", K::sfp},   {"sfp-external", K::sfp_external},
+        {"qsfp", K::qsfp}, {"qsfp-flat", K::qsfp_flat},
+        {"cmis", K::cmis}, {"cmis-flat", K::cmis_flat},
+    };
+    for (const auto &[n, k] : kinds)
+        if (n == name)
+            return k;
+    return std::nullopt;
+}
+
 int bus_of(const Node &n)
 {
     return static_cast<int>(n.integer("bus", 0, 1023));
@@ -197,32 +212,49 @@ class Reader
 
     void module(const Node &m)
     {
-        m.allow({"port", "type", "serial", "eeprom", "dom"});
+        m.allow({"port", "type", "serial", "eeprom", "dom", "pages"});
         int port = static_cast<int>(m.integer("port", 0, 1023));
         if (m.has("eeprom")) {
             if (m.has("type") || m.has("serial"))
                 m.fail("\"eeprom\" gives the whole memory: no \"type\" or \"serial\" with it");
-            std::vector<uint8_t> eeprom = bytes_of(m.at("eeprom"));
-            std::vector<uint8_t> dom =
-                m.has("dom") ? bytes_of(m.at("dom")) : std::vector<uint8_t>{};
-            if (eeprom.size() > 256)
-                m.at("eeprom").fail(std::to_string(eeprom.size()) +
+            ModuleImages images;
+            images.eeprom = bytes_of(m.at("eeprom"));
+            if (m.has("dom"))
+                images.dom = bytes_of(m.at("dom"));
+            if (images.eeprom.size() > 256)
+                m.at("eeprom").fail(std::to_string(images.eeprom.size()) +
                                     " bytes: a module page holds 256");
-            if (dom.size() > 256)
-                m.at("dom").fail(std::to_string(dom.size()) + " bytes: a module page holds 256");
-            add(m, plan::InsertModuleImages{port, std::move(eeprom), std::move(dom)});
+            if (images.dom.size() > 256)
+                m.at("dom").fail(std::to_string(images.dom.size()) +
+                                 " bytes: a module page holds 256");
+            if (m.has("pages"))
+                for (const auto &[page, bytes] : m.at("pages").numbered(1, 255)) {
+                    std::vector<uint8_t> half = bytes_of(bytes);
+                    if (half.size() > 128)
+                        bytes.fail(std::to_string(half.size()) +
+                                   " bytes: the upper half of a page holds 128");
+                    images.pages[static_cast<int>(page)] = std::move(half);
+                }
+            add(m, plan::InsertModuleImages{port, std::move(images)});
             return;
         }
         if (m.has("dom"))
             m.at("dom").fail("a \"dom\" page goes with an \"eeprom\"");
-        std::string type = m.has("type") ? m.at("type").text() : "sfp";
-        if (type != "sfp" && type != "qsfp")
-            m.at("type").fail("module type is \"sfp\" or \"qsfp\", not \"" + type + "\"");
+        if (m.has("pages"))
+            m.at("pages").fail("\"pages\" go with an \"eeprom\"");
+        std::optional<images::ModuleKind> kind;
+        if (m.has("type")) {
+            const std::string type = m.at("type").text();
+            kind = module_kind(type);
+            if (!kind)
+                m.at("type").fail("module type is \"sfp\", \"sfp-external\", \"qsfp\", "
+                                  "\"qsfp-flat\", \"cmis\" or \"cmis-flat\", not \"" +
+                                  type + "\"");
+        }
         std::string serial = m.has("serial") ? m.at("serial").text() : "";
         if (serial.size() > 16)
             m.at("serial").fail("a module's serial number has 16 characters at most");
-        add(m,
-            plan::InsertModule{port, type == "qsfp" ? ModuleType::qsfp : ModuleType::sfp, serial});
+        add(m, plan::InsertModule{port, kind, serial});
     }
 
     void all(const Node &s)

@@ -49,8 +49,28 @@ struct Applier {
     }
     void operator()(const SetFanRpm &a) const { c.set_fan_rpm(a.fan, a.rpm); }
     void operator()(const SetPsuFanRpm &a) const { c.psu_pmbus(a.psu).set_fan_rpm(a.rpm); }
-    void operator()(const InsertModule &a) const { c.insert_module(a.port, a.type, a.serial); }
-    void operator()(const InsertModuleImages &a) const { c.insert_module(a.port, a.eeprom, a.dom); }
+    void operator()(const InsertModule &a) const
+    {
+        const ModuleType cage = c.cage_type(a.port);
+        if (!a.kind) {
+            c.insert_module(a.port, cage, a.serial);
+            return;
+        }
+        if (images::is_sfp(*a.kind) != (cage == ModuleType::sfp))
+            throw SimError("port " + std::to_string(a.port) + " is " +
+                           (cage == ModuleType::sfp ? "an SFP+ cage: its module is \"sfp\" or "
+                                                      "\"sfp-external\""
+                                                    : "a QSFP cage: its module is \"qsfp\", "
+                                                      "\"qsfp-flat\", \"cmis\" or \"cmis-flat\""));
+        images::ModuleIdentity id;
+        id.serial = a.serial.empty() ? "TS" + std::to_string(100000 + a.port) : a.serial;
+        if (!images::is_sfp(*a.kind))
+            id.part_number = *a.kind == images::ModuleKind::cmis        ? "QSFP-100G-LR1"
+                             : *a.kind == images::ModuleKind::cmis_flat ? "QSFP-100G-CU2M"
+                                                                        : "QSFP-100G-SR4";
+        c.insert_module(a.port, images::module_images(*a.kind, id));
+    }
+    void operator()(const InsertModuleImages &a) const { c.insert_module(a.port, a.images); }
     void operator()(const SetTemperature &a) const { c.set_temperature(a.sensor, a.millidegrees); }
     void operator()(const SwitchTemperature &a) const
     {

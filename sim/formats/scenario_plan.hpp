@@ -54,14 +54,15 @@ struct SetFanRpm {
 struct SetPsuFanRpm {
     int psu, rpm;
 };
+// A module of a kind (none: the cage's own, sfp or qsfp).
 struct InsertModule {
     int port;
-    ModuleType type;
+    std::optional<images::ModuleKind> kind;
     std::string serial;
 };
 struct InsertModuleImages {
     int port;
-    std::vector<uint8_t> eeprom, dom;
+    ModuleImages images;
 };
 struct SetTemperature {
     int sensor, millidegrees;

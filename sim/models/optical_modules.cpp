@@ -2,11 +2,12 @@
 // status registers that follow the cages, the module buses on which the
 // selected modules answer, and the module reset.
 //
-// A QSFP module (SFF-8636) answers only while it is selected and out of
-// reset. Asserting its reset line (a pulse or held) returns the volatile
-// control bytes of its lower page (bytes 86 to 106: TX disable, rate and
-// application select, power control, CDR and signal controls, interrupt
-// masks; byte 127: page select) to their values at power-up.
+// A QSFP module (SFF-8636, CMIS) answers only while it is selected and out
+// of reset; its memory at 0x50 is paged (ModuleMemory). Asserting its reset
+// line (a pulse or held) returns the volatile control bytes of its lower
+// page (bytes 86 to 106: TX disable, rate and application select, power
+// control, CDR and signal controls, interrupt masks; byte 127: page select,
+// back to page 00h) to their values at power-up.
 #include "chassis/chassis_impl.hpp"
 
 #include "sim/images.hpp"
@@ -157,48 +158,73 @@ void Chassis::insert_module(int port, ModuleType type, const std::string &serial
     images::ModuleIdentity id;
     id.serial = serial.empty() ? "TS" + std::to_string(100000 + port) : serial;
     if (type == ModuleType::sfp) {
-        insert_module(port, images::sff8472_a0(id), images::sff8472_a2());
+        insert_module(port, images::module_images(images::ModuleKind::sfp, id));
     } else {
         id.part_number = "QSFP-100G-SR4";
-        insert_module(port, images::sff8636(id));
+        insert_module(port, images::module_images(images::ModuleKind::qsfp, id));
     }
 }
 
 void Chassis::insert_module(int port, std::vector<uint8_t> eeprom, std::vector<uint8_t> dom)
 {
+    insert_module(port, ModuleImages{std::move(eeprom), std::move(dom), {}});
+}
+
+void Chassis::insert_module(int port, const ModuleImages &images)
+{
     std::lock_guard lock(sim_lock());
     check_port(impl_->model_layout("insert_module"), port);
-    const auto *g = impl_->port_group(port);
-    auto &cage = impl_->cages[port];
-    cage.type = g ? g->type : ModuleType::sfp;
+    const ModuleType type = cage_type(port);
+    const std::string cage = "port " + std::to_string(port) + " is " +
+                             (type == ModuleType::qsfp ? "a QSFP cage" : "an SFP+ cage");
+    if (type == ModuleType::qsfp && !images.dom.empty())
+        throw SimError(cage + ": its module has no diagnostics page at 0x51");
+    if (type == ModuleType::sfp && !images.pages.empty())
+        throw SimError(cage + ": its module has no upper pages at 0x50");
+    for (const auto &[page, bytes] : images.pages)
+        if (page < 1 || page > 255 || bytes.size() > 128)
+            throw SimError("page " + std::to_string(page) + " of " + std::to_string(bytes.size()) +
+                           " bytes: upper pages are 01h to ffh, of 128 bytes");
+    auto &cage_state = impl_->cages[port];
+    cage_state.type = type;
+    std::vector<uint8_t> eeprom = images.eeprom;
     eeprom.resize(256, 0);
-    if (cage.type == ModuleType::qsfp) {
+    if (type == ModuleType::qsfp) {
         // Lower memory with its control bytes writable, upper page 00h read-only.
-        auto mem = std::make_shared<CpldRegisters>("qsfp", 256);
-        for (int i = 0; i < 256; ++i) {
-            mem->set(static_cast<uint8_t>(i), eeprom[static_cast<std::size_t>(i)]);
+        auto mem = std::make_shared<ModuleMemory>(eeprom);
+        for (int i = 0; i < 256; ++i)
             mem->set_read_only(static_cast<uint8_t>(i), volatile_control(i) ? 0x00 : 0xFF);
-        }
-        cage.a0 = mem;
-        cage.a2 = nullptr;
-        cage.power_up = eeprom;
+        for (const auto &[page, bytes] : images.pages)
+            mem->set_page(static_cast<uint8_t>(page), bytes);
+        cage_state.a0 = mem;
+        cage_state.a2 = nullptr;
+        cage_state.power_up = eeprom;
     } else {
         auto a0 = std::make_shared<Eeprom>(256, 1, true);
         a0->set_contents(eeprom);
-        cage.a0 = a0;
-        if (dom.empty()) {
-            cage.a2 = nullptr;
+        cage_state.a0 = a0;
+        if (images.dom.empty()) {
+            cage_state.a2 = nullptr;
         } else {
+            std::vector<uint8_t> dom = images.dom;
             dom.resize(256, 0);
             auto a2 = std::make_shared<Eeprom>(256, 1, false);
             a2->set_contents(dom);
-            cage.a2 = a2;
+            cage_state.a2 = a2;
         }
-        cage.power_up.clear();
+        cage_state.power_up.clear();
     }
-    cage.present = true;
-    cage.failed = false;
+    cage_state.present = true;
+    cage_state.failed = false;
     impl_->refresh_modules("optical module " + std::to_string(port));
+}
+
+ModuleType Chassis::cage_type(int port) const
+{
+    std::lock_guard lock(sim_lock());
+    check_port(impl_->model_layout("cage_type"), port);
+    const auto *g = impl_->port_group(port);
+    return g ? g->type : ModuleType::sfp;
 }
 
 void Chassis::remove_module(int port)

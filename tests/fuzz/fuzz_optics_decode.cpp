@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string text = vexa::optics::identity_text(m) + vexa::optics::diagnostics_text(m) +
                              vexa::optics::summary_text(m);
     require(!text.empty());
-    const std::string json = vexa::optics::json_text(vexa::optics::to_json(m), -1);
+    const std::string json =
+        vexa::optics::to_json(m).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
     const nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
     require(!parsed.is_discarded());
     const auto samples = vexa::optics::metrics(m);

@@ -280,23 +280,25 @@ TEST(VexaPlatformSet, ModelBAndPortsOfBothModels)
     // Port 3's module EEPROM on model B: bus 12, slave register 0 selects it.
     const Result eeprom = run_tool("b", "port 3 eeprom");
     ASSERT_EQ(eeprom.status, 0) << eeprom.err;
-    EXPECT_TRUE(has(eeprom.out, "  Identifier:   0x11 (QSFP28)\n  Standard:     SFF-8636\n"))
+    EXPECT_TRUE(has(eeprom.out, "  Identifier:         0x11 (QSFP28)\n  Standard:           "
+                                "SFF-8636 (SFF-8636 Rev 2.5, 2.6 and 2.7)\n"))
         << eeprom.out;
-    EXPECT_TRUE(has(eeprom.out, "  Check codes:  base ok, extended ok\n")) << eeprom.out;
-    // An empty cage, and a page model B's library does not read.
+    EXPECT_TRUE(has(eeprom.out, "  Check codes:        lower memory not covered, CC_BASE ok, "
+                                "CC_EXT ok, page 03h not covered\n"))
+        << eeprom.out;
+    // An empty cage; a QSFP module's monitors are in its lower memory, which
+    // model B's library reads as well.
     const Result empty = run_tool("b", "port 2 eeprom");
     EXPECT_EQ(empty.status, 1);
-    EXPECT_EQ(
-        empty.err,
-        "vexa-platform: error: port 2: reading the module EEPROM failed: ST_MISSING: not there\n");
+    EXPECT_EQ(empty.err, "vexa-platform: error: port 2: no module\n");
     const Result dom = run_tool("b", "port 3 dom");
-    EXPECT_EQ(dom.status, 1);
-    EXPECT_EQ(dom.err, "vexa-platform: error: port 3: the library of x86-64-tarn-m73-q6-r0 has no "
-                       "diagnostics-page read (vexa_sfpi_dom_read)\n");
+    EXPECT_EQ(dom.status, 0) << dom.err;
+    EXPECT_TRUE(has(dom.out, "  Temperature:        +38.00°C\n  Vcc:                3.3000 V\n"))
+        << dom.out;
     // Model A's SFP+ module: identity and diagnostics (SFF-8472).
     const Result sfp = run_tool("a", "port 0 dom");
     ASSERT_EQ(sfp.status, 0) << sfp.err;
-    EXPECT_TRUE(has(sfp.out, "  Vcc:          3.3000 V\n")) << sfp.out;
+    EXPECT_TRUE(has(sfp.out, "  Vcc:                3.3000 V\n")) << sfp.out;
     const Result controls = run_tool("a", "port 48 control");
     ASSERT_EQ(controls.status, 0) << controls.err;
     EXPECT_TRUE(has(controls.out, "  reset-pulse:      set only\n  reset:            0\n"

@@ -61,7 +61,13 @@ class SfpModuleTest : public SfpTest
             p.eeprom = images::sff8472_a0(identity(port));
             p.dom = images::sff8472_a2(33000 + port * 100);
         }
-        chassis->insert_module(port, p.eeprom, p.dom);
+        // A QSFP module with paged memory holds page 03h besides page 00h.
+        chassis->insert_module(
+            port,
+            vexa::sim::ModuleImages{
+                p.eeprom, p.dom,
+                is_qsfp(port) ? std::map<int, std::vector<uint8_t>>{{3, images::sff8636_page03()}}
+                              : std::map<int, std::vector<uint8_t>>{}});
         chassis->clear_transactions();
         return p;
     }

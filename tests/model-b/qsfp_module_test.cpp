@@ -35,8 +35,8 @@ uint8_t checksum(const std::vector<uint8_t> &m, int first, int last)
 class QsfpModuleTest : public QsfpTest
 {
   protected:
-    // An SFF-8636 module with its own identity; the image is returned as
-    // the expected contents.
+    // An SFF-8636 module with its own identity and paged memory (page 03h
+    // besides page 00h); the image is returned as the expected contents.
     std::vector<uint8_t> plug(int port)
     {
         images::ModuleIdentity id;
@@ -44,7 +44,8 @@ class QsfpModuleTest : public QsfpTest
         id.part_number = "QSFP28-LR4";
         id.serial = "SN" + std::to_string(7000 + port);
         std::vector<uint8_t> image = images::sff8636(id, 30000 + port * 100);
-        chassis->insert_module(port, image);
+        chassis->insert_module(port,
+                               vexa::sim::ModuleImages{image, {}, {{3, images::sff8636_page03()}}});
         chassis->clear_transactions();
         return image;
     }
@@ -240,7 +241,7 @@ TEST_P(QsfpSelectFailure, NoModuleTransactionAfterAFailedWriteOfThePortsPath)
     chassis->clear_transactions();
     chassis->fail_transaction(cpld_bus, static_cast<uint16_t>(f.address), f.nth, EIO, f.count);
 
-    int rc = vexa_sfpi_dev_writeb(f.port, eeprom_dev, 127, 0x05);
+    int rc = vexa_sfpi_dev_writeb(f.port, eeprom_dev, 127, 0x03);
 
     // Mark the failed writes: the n-th write to the failing CPLD and the
     // count-1 after it.
@@ -260,8 +261,8 @@ TEST_P(QsfpSelectFailure, NoModuleTransactionAfterAFailedWriteOfThePortsPath)
         EXPECT_EQ(memory(f.port).get(127), 0x00);
     } else {
         EXPECT_EQ(rc, ST_OK);
-        expected.push_back(module_line(f.port, "50 wr 7f 05"));
-        EXPECT_EQ(memory(f.port).get(127), 0x05);
+        expected.push_back(module_line(f.port, "50 wr 7f 03"));
+        EXPECT_EQ(memory(f.port).get(127), 0x03);
     }
     EXPECT_EQ(bus_log(), expected);
     EXPECT_EQ(memory(f.earlier).get(127), 0x00);

@@ -149,27 +149,40 @@ TEST(Malformed, FailedExtendedCheckCodeWithholdsItsFields)
     EXPECT_EQ(doc["identity"]["part_number"], "SFP-10G-SR");
 }
 
-// The diagnostics page fails CC_DMI (A2h byte 95 over 0-94): nothing from it.
-// A page of 0xFF, as a module without one answers, is the case the issue
-// met: 6.5535 V and 131.070 mA must not appear.
-TEST(Malformed, FailedDiagnosticsCheckCodeGivesNoReadings)
+// The diagnostics page fails CC_DMI (A2h byte 95 over 0-94), or is blank as
+// a module without one answers (0xFF, where CC_DMI fails too, or 0x00,
+// where it holds): nothing from it. The issue's 6.5535 V and 131.070 mA of
+// a page of 0xFF, and the 0.0000 V of one of zeros, must not appear.
+TEST(Malformed, UnusableDiagnosticsPageGivesNoReadings)
 {
     Image a0 = sfp_sr();
     seal_a0(a0);
     Image flipped = sfp_a2();
     seal_a2(flipped).flip(0);
-    for (const Image &a2 : {flipped, Image(256, 0xFF)}) {
-        const Module m = decode(a0, Pages{a2.bytes, {}, {}});
+    const struct {
+        Image a2;
+        const char *why, *check;
+    } cases[] = {
+        {flipped,
+         "the diagnostics page fails its check code (CC_DMI, A2h byte 95): its readings, "
+         "thresholds and flags are not shown",
+         "CC_DMI failed"},
+        {Image(256, 0xFF), "the diagnostics page (A2h) is blank (all 256 bytes 0xff): no readings",
+         "CC_DMI failed"},
+        {Image(256, 0x00), "the diagnostics page (A2h) is blank (all 256 bytes 0x00): no readings",
+         "CC_DMI ok"},
+    };
+    for (const auto &c : cases) {
+        const Module m = decode(a0, Pages{c.a2.bytes, {}, {}});
         EXPECT_FALSE(m.diagnostics.available);
         EXPECT_FALSE(m.thresholds.available);
         EXPECT_FALSE(m.status.available);
+        EXPECT_TRUE(metrics(m).empty());
         const std::string text = diagnostics_text(m);
-        EXPECT_PRED2(holds, text,
-                     line("Diagnostics", "not available: the diagnostics page fails its check "
-                                         "code (CC_DMI, A2h byte 95): its readings, thresholds "
-                                         "and flags are not shown"));
-        EXPECT_EQ(text.find("6.5535"), std::string::npos) << text;
-        EXPECT_PRED2(holds, identity_text(m), "CC_DMI failed");
+        EXPECT_PRED2(holds, text, line("Diagnostics", std::string("not available: ") + c.why));
+        for (const char *number : {"6.5535", "131.070", "0.0000 V", "°C"})
+            EXPECT_EQ(text.find(number), std::string::npos) << number << "\n" << text;
+        EXPECT_PRED2(holds, identity_text(m), c.check);
     }
 }
 

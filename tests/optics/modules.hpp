@@ -286,10 +286,10 @@ template <class Case> std::string case_name(const testing::TestParamInfo<Case> &
     return p.param.name;
 }
 
-// The document as text, and parsed back (so it is JSON).
+// The document as text, as nlohmann serialises it.
 inline std::string json_of(const vexa::optics::Module &m)
 {
-    return vexa::optics::json_text(vexa::optics::to_json(m));
+    return vexa::optics::to_json(m).dump(2);
 }
 
 } // namespace optics_test

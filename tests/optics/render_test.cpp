@@ -71,6 +71,51 @@ TEST(Names, ConnectorsAndEncodingColumns)
     }
 }
 
+// SFF-8472 table 8-3, bytes 64-65 one bit at a time: byte 64 declares power
+// levels 4 (bit 6), 3 (bit 5) and 2 (bit 1), paging (bit 4), a retimer or
+// CDR (bit 3: one bit for the module), cooling (bit 2) and a linear receiver
+// output (bit 0); byte 65 bit 7 the decision threshold, bit 6 a tunable
+// transmitter. Byte 1 codes from 0x08 are unallocated, none vendor specific.
+TEST(Names, Sff8472OptionBitsAndExtendedIdentifier)
+{
+    const struct {
+        size_t byte;
+        int bit;
+        const char *name;
+    } bits[] = {
+        {64, 6, "power level 4"},          {64, 5, "power level 3"},
+        {64, 4, "paging implemented"},     {64, 3, "retimer or CDR"},
+        {64, 2, "cooled transceiver"},     {64, 1, "power level 2"},
+        {64, 0, "linear receiver output"}, {65, 7, "receiver decision threshold"},
+        {65, 6, "tunable transmitter"},
+    };
+    for (const auto &b : bits) {
+        Image a0 = sfp_sr();
+        a0.set(64, {0x00, 0x00}).set(b.byte, {static_cast<uint8_t>(1u << b.bit)});
+        const Module m = decode(seal_a0(a0));
+        EXPECT_EQ(m.identity.options, std::vector<std::string>{b.name}) << b.byte << "." << b.bit;
+        EXPECT_EQ(m.identity.cdr, b.byte == 64 && b.bit == 3) << b.byte << "." << b.bit;
+        EXPECT_FALSE(m.identity.tx_cdr || m.identity.rx_cdr);
+    }
+    Image a0 = sfp_sr();
+    a0.set(64, {0x08}).set(1, {0x80});
+    const std::string text = identity_text(decode(seal_a0(a0)));
+    EXPECT_PRED2(holds, text, line("Retimer or CDR", "yes"));
+    EXPECT_PRED2(holds, text, line("Extended identifier", "0x80 (Reserved)"));
+}
+
+// SFF-8636 byte 221 bit 2 (application select table) and SFF-8024 table 4-4
+// code 0x0E (10 Mb/s single pair Ethernet) in byte 192.
+TEST(Names, Sff8636EnhancedOptionsAndExtendedCompliance)
+{
+    Image q = qsfp_sr4();
+    q.set(192, {0x0E}).set(221, {0x04});
+    const Module m = decode(seal_qsfp(q));
+    EXPECT_EQ(m.identity.enhanced_options, std::vector<std::string>{"application select table"});
+    ASSERT_TRUE(m.identity.extended_compliance);
+    EXPECT_EQ(m.identity.extended_compliance->name, "10 Mb/s single pair Ethernet (802.3cg)");
+}
+
 // A vendor name with a Latin-1 byte and a control byte: kept as bytes, \xNN
 // in text, and in JSON the code point of each byte's number, so that the
 // bytes come back by encoding the string as ISO 8859-1.
@@ -98,32 +143,41 @@ TEST(Render, NonAsciiVendorKeepsItsBytes)
               "SFP/SFP+/SFP28  ACM\\xc9 \\x01OPTICS  SFP-10G-SR  S/N SR0001  (SFF-8472)");
 }
 
-// Decimals are written with exactly the places the hardware resolves, in
-// pretty and in compact form, and the documents are JSON.
+// Numbers are the decimals the hardware resolves, as the doubles nearest to
+// them: nlohmann's shortest form writes them without binary noise (3.3 V as
+// 3.3, where 33000 x 100 uV computed in binary is 3.3000000000000003), and
+// they parse back to exactly the decimal. A JSON number has no trailing
+// zeros; the text keeps the fixed places.
 TEST(Render, JsonNumbersAreTheRoundedDecimals)
 {
     Image a0 = sfp_sr();
-    Image a2 = sfp_a2();
+    A2Values v;
+    v.vcc = 33000;  // 3.3 V
+    v.tx_power = 1; // 0.0001 mW
+    v.rx_power = 7; // 0.0007 mW
+    v.bias = 3;     // 0.006 mA
+    Image a2 = sfp_a2(v);
     const Module m = decode(seal_a0(a0), Pages{seal_a2(a2).bytes, {}, {}});
-    const nlohmann::json tree = to_json(m);
-    const std::string compact = json_text(tree, -1);
-    EXPECT_PRED2(holds, compact, "\"vcc_v\":3.3000");
-    EXPECT_PRED2(holds, compact, "\"temperature_c\":25.00");
-    EXPECT_PRED2(holds, compact, "\"high_alarm\":{\"dbm\":0.00,\"mw\":1.0000,\"no_light\":false}");
-    EXPECT_EQ(compact.find("subtype"), std::string::npos);
-    const nlohmann::json parsed = nlohmann::json::parse(json_text(tree));
-    EXPECT_EQ(parsed, nlohmann::json::parse(compact));
-    EXPECT_DOUBLE_EQ(parsed["diagnostics"]["vcc_v"].get<double>(), 3.3);
+    ASSERT_NE(33000 * 100e-6, 3.3) << "the noise this test is about";
+    const std::string compact = to_json(m).dump();
+    EXPECT_PRED2(holds, compact, "\"vcc_v\":3.3}");
+    EXPECT_PRED2(holds, compact, "\"temperature_c\":25.0,");
+    EXPECT_PRED2(holds, compact, "\"tx_bias_ma\":0.006,");
+    EXPECT_PRED2(holds, compact, "\"tx_power\":{\"dbm\":-40.0,\"mw\":0.0001,\"no_light\":false}");
+    EXPECT_PRED2(holds, compact, "\"mw\":0.0007,");
+    // 10 log10(0.0007) = -31.549...: two places.
+    EXPECT_PRED2(holds, compact, "\"dbm\":-31.55,");
+    EXPECT_PRED2(holds, compact, "\"high_alarm\":{\"dbm\":0.0,\"mw\":1.0,\"no_light\":false}");
+    EXPECT_EQ(compact.find("0000000"), std::string::npos) << compact;
+    EXPECT_EQ(compact.find("9999999"), std::string::npos) << compact;
+    const nlohmann::json parsed = nlohmann::json::parse(compact);
+    EXPECT_EQ(parsed["diagnostics"]["vcc_v"].get<double>(), 3.3);
+    EXPECT_EQ(parsed["diagnostics"]["lanes"][0]["rx_power"]["mw"].get<double>(), 0.0007);
+    EXPECT_EQ(parsed["thresholds"]["vcc_v"]["low_warning"].get<double>(), 3.135);
     EXPECT_EQ(parsed["verdict"], "decoded");
     EXPECT_EQ(parsed["standard"], "SFF-8472");
-    // Decimals inside a document of the caller's, next to its own values.
-    nlohmann::json doc{{"port", 3}, {"module", tree}, {"ratio", 0.5}};
-    EXPECT_PRED2(holds, json_text(doc, -1), "\"port\":3,\"ratio\":0.5}");
-    EXPECT_PRED2(holds, json_text(doc, -1), "{\"module\":{");
-    EXPECT_EQ(json_text(decimal_json(Decimal{-5, 2})), "-0.05");
-    EXPECT_EQ(json_text(decimal_json(Decimal{0, 4})), "0.0000");
-    EXPECT_EQ(json_text(nlohmann::json::object()), "{}");
-    EXPECT_EQ(json_text(nlohmann::json::array()), "[]");
+    EXPECT_PRED2(holds, diagnostics_text(m), line("Vcc", "3.3000 V"));
+    EXPECT_PRED2(holds, diagnostics_text(m), line("TX bias", "0.006 mA"));
 }
 
 // Metrics in base units, the lane as a label where there is one: the SFP's

@@ -35,7 +35,7 @@ TEST(Sff8472, ShortRangeIdentityAsText)
                             "300 m") +
             line("Wavelength", "850 nm") + line("Vendor", "ACME OPTICS (OUI 00:90:65)") +
             line("Part number", "SFP-10G-SR") + line("Revision", "A") + line("Serial", "SR0001") +
-            line("Date code", "230115 (2023-01-15)") + line("CDR", "TX no, RX no") +
+            line("Date code", "230115 (2023-01-15)") + line("Retimer or CDR", "no") +
             line("Diagnostic type", "0x68 (digital diagnostics implemented, internally "
                                     "calibrated, average RX power)") +
             line("Options", "TX_DISABLE, TX_FAULT, LOS") +
@@ -115,9 +115,8 @@ TEST(Sff8472, InternalCalibration)
                   line("Out of range", "none"));
     const std::string json = json_of(m);
     for (const char *expected :
-         {"\"temperature_c\": 25.00", "\"vcc_v\": 3.3000", "\"tx_bias_ma\": 6.000",
-          "\"mw\": 0.5000", "\"dbm\": -3.01", "\"mw\": 0.4000", "\"dbm\": -3.98",
-          "\"calibration\": \"internal\""})
+         {"\"temperature_c\": 25.0", "\"vcc_v\": 3.3", "\"tx_bias_ma\": 6.0", "\"mw\": 0.5",
+          "\"dbm\": -3.01", "\"mw\": 0.4", "\"dbm\": -3.98", "\"calibration\": \"internal\""})
         EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
 }
 
@@ -175,8 +174,8 @@ TEST(Sff8472, ExternalCalibration)
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     const std::string json = json_of(m);
     for (const char *expected :
-         {"\"temperature_c\": 20.00", "\"vcc_v\": 3.2900", "\"tx_bias_ma\": 12.000",
-          "\"mw\": 0.2500", "\"mw\": 0.8000", "\"dbm\": -0.97", "\"calibration\": \"external\""})
+         {"\"temperature_c\": 20.0", "\"vcc_v\": 3.29", "\"tx_bias_ma\": 12.0", "\"mw\": 0.25",
+          "\"mw\": 0.8", "\"dbm\": -0.97", "\"calibration\": \"external\""})
         EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
 }
 
@@ -191,13 +190,13 @@ struct ReadingCase {
 // power in 0.1 µW, zero being no light.
 const ReadingCase reading_cases[] = {
     {"MinusTenAndAHalf", -2688, 5000, 0, "-10.50°C", "0.5000 mW (-3.01 dBm)",
-     "0.0000 mW (no light)", "\"temperature_c\": -10.50", "\"mw\": 0.0000"},
+     "0.0000 mW (no light)", "\"temperature_c\": -10.5,", "\"mw\": 0.0,"},
     {"JustBelowZero", -1, 1, 65535, "+0.00°C", "0.0001 mW (-40.00 dBm)", "6.5535 mW (8.16 dBm)",
-     "\"temperature_c\": 0.00", "\"mw\": 6.5535"},
+     "\"temperature_c\": 0.0,", "\"mw\": 6.5535,"},
     {"Coldest", -32768, 0, 1, "-128.00°C", "0.0000 mW (no light)", "0.0001 mW (-40.00 dBm)",
-     "\"temperature_c\": -128.00", "\"dbm\": -40.00"},
+     "\"temperature_c\": -128.0,", "\"dbm\": -40.0,"},
     {"Hottest", 32767, 10000, 10000, "+128.00°C", "1.0000 mW (0.00 dBm)", "1.0000 mW (0.00 dBm)",
-     "\"temperature_c\": 128.00", "\"dbm\": 0.00"},
+     "\"temperature_c\": 128.0,", "\"dbm\": 0.0,"},
 };
 
 class Sff8472Reading : public testing::TestWithParam<ReadingCase>

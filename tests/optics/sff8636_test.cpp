@@ -85,7 +85,7 @@ TEST(Sff8636, LaneMonitorsAndThresholds)
     const nlohmann::json doc = nlohmann::json::parse(json_of(d));
     ASSERT_EQ(doc["diagnostics"]["lanes"].size(), 4u);
     EXPECT_EQ(doc["diagnostics"]["lanes"][1]["rx_power"]["no_light"], true);
-    EXPECT_PRED2(holds, json_of(d), "\"tx_bias_ma\": 7.250");
+    EXPECT_PRED2(holds, json_of(d), "\"tx_bias_ma\": 7.25,");
 }
 
 // Flags: temperature in the high half of byte 6, RX power two lanes a byte

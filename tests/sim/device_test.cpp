@@ -182,6 +182,54 @@ TEST_F(DeviceTest, CpldReadOnlyAndWriteOneToClearBits)
     EXPECT_EQ(hooked[0], std::make_tuple(0x08, 0x55, 0x7F));
 }
 
+// ---- QSFP module memory
+
+// Byte 127 selects the page whose upper half bytes 128-255 show; a page the
+// module does not hold is not taken, and a flat module (page 00h only)
+// stays on page 00h. Upper pages other than 00h take no writes.
+TEST_F(DeviceTest, ModuleMemorySelectsTheUpperPagesItHolds)
+{
+    std::vector<uint8_t> lower(256, 0);
+    lower[0] = 0x11;
+    lower[200] = 0xA0; // page 00h
+    auto paged = std::make_shared<ModuleMemory>(lower);
+    paged->set_read_only(200, 0xFF);
+    std::vector<uint8_t> page3(128, 0);
+    page3[200 - 128] = 0x33;
+    paged->set_page(3, page3);
+    auto flat = std::make_shared<ModuleMemory>(lower);
+    chassis->add_device(2, 0x50, paged);
+    chassis->add_device(2, 0x51, flat);
+    const struct {
+        uint16_t address;
+        uint8_t select;
+        int page_byte, upper_byte; // bytes 127 and 200 read back
+    } cases[] = {
+        {0x50, 3, 3, 0x33}, {0x50, 0, 0, 0xA0}, {0x50, 4, 0, 0xA0}, // no page 04h
+        {0x50, 3, 3, 0x33}, {0x50, 2, 3, 0x33},                     // stays on page 03h
+        {0x51, 3, 0, 0xA0},                                         // flat
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.address << " page " << int(c.select));
+        const int fd = open_at(c.address);
+        EXPECT_EQ(i2c_smbus_write_byte_data(fd, 127, c.select), 0);
+        EXPECT_EQ(i2c_smbus_read_byte_data(fd, 127), c.page_byte);
+        EXPECT_EQ(i2c_smbus_read_byte_data(fd, 200), c.upper_byte);
+    }
+    // Block reads across the halves: bytes 120-151 with page 03h selected.
+    const int fd = open_at(0x50);
+    ASSERT_EQ(i2c_smbus_write_byte_data(fd, 127, 3), 0);
+    uint8_t block[32];
+    ASSERT_EQ(i2c_smbus_read_i2c_block_data(fd, 120, 32, block), 32);
+    EXPECT_EQ(block[127 - 120], 3);
+    EXPECT_EQ(block[128 - 120], 0);
+    EXPECT_EQ(i2c_smbus_write_byte_data(fd, 200, 0x55), 0);
+    EXPECT_EQ(i2c_smbus_read_byte_data(fd, 200), 0x33);
+    EXPECT_EQ(paged->pages().at(3), page3);
+    EXPECT_EQ(paged->selected_page(), 3);
+    EXPECT_EQ(flat->selected_page(), 0);
+}
+
 // ---- PMBus power supply
 
 TEST_F(DeviceTest, PsuFanFollowsCommandedDutyWithPec)
@@ -406,6 +454,24 @@ TEST(Images, ModuleMemoriesCarryValidCheckCodes)
     EXPECT_EQ(q[223], sum(q, 192, 222));
     EXPECT_EQ(q[220], 0x3C); // temperature, Vcc, average RX power, TX power monitored
     EXPECT_EQ(std::string(q.begin() + 148, q.begin() + 159), "TARN OPTICS");
+    EXPECT_EQ(images::sff8636(id, 38000, true)[2], 0x04); // flat memory
+    // External calibration: the same A0h with byte 92 bit 4, and A2h's CC_DMI.
+    auto ext = images::sff8472_a0(id, true);
+    EXPECT_EQ(ext[92], 0x58);
+    EXPECT_EQ(ext[95], sum(ext, 64, 94));
+    auto a2 = images::sff8472_a2_external();
+    EXPECT_EQ(a2[95], sum(a2, 0, 94));
+    // CMIS: page 00h checksum over 128-221 in 222; pages 01h (130-254) and
+    // 02h (128-254) in their byte 255.
+    auto c = images::cmis(id);
+    EXPECT_EQ(c[0], 0x1E);
+    EXPECT_EQ(c[222], sum(c, 128, 221));
+    EXPECT_EQ(images::cmis(id, 0, true)[2], 0x80); // flat memory
+    auto p1 = images::cmis_page01(), p2 = images::cmis_page02();
+    ASSERT_EQ(p1.size(), 128u);
+    ASSERT_EQ(p2.size(), 128u);
+    EXPECT_EQ(p1[127], sum(p1, 2, 126));
+    EXPECT_EQ(p2[127], sum(p2, 0, 126));
 }
 
 } // namespace

@@ -437,10 +437,13 @@ class QsfpResetTest : public ::testing::TestWithParam<QsfpCage>
 TEST_P(QsfpResetTest, ResetRestoresTheVolatileControlBytes)
 {
     const auto &c = GetParam();
-    // TX disable (86), power control (93), a mask (100) and the page select (127).
-    for (uint8_t byte : {86, 93, 100, 127})
+    // TX disable (86), power control (93), a mask (100) and the page select
+    // (127: page 03h, which the module holds).
+    for (uint8_t byte : {86, 93, 100})
         ASSERT_EQ(writeb(c.module_bus, 0x50, byte, 0x05), 0) << int(byte);
+    ASSERT_EQ(writeb(c.module_bus, 0x50, 127, 0x03), 0);
     EXPECT_EQ(readb(c.module_bus, 0x50, 86), 0x05);
+    EXPECT_EQ(readb(c.module_bus, 0x50, 127), 0x03);
     reset(true); // a pulse: asserted and released again
     reset(false);
     for (uint8_t byte : {86, 93, 100, 127})
@@ -742,6 +745,54 @@ TEST(RemovedDevices, UnitChangesThatNeedThemAreRefused)
         expect_refused(c.model, c.scenario, c.names);
 }
 
+// Module kinds by name, each in a cage of its kind, and whole memories with
+// upper pages; a kind in the other kind of cage, or pages for an SFP+ cage,
+// is refused with the cage named.
+TEST_F(ModelATest, ScenarioModulesOfEveryKind)
+{
+    std::string page3(128 * 3, ' ');
+    for (size_t i = 0; i < 128; ++i)
+        page3.replace(3 * i, 2, i == 72 ? "33" : "00");
+    apply_scenario(*chassis, R"({"modules": [
+        {"port": 4, "type": "sfp-external"}, {"port": 48, "type": "qsfp-flat"},
+        {"port": 49, "type": "cmis", "serial": "C49"}, {"port": 50, "type": "cmis-flat"},
+        {"port": 51, "eeprom": "11 00 00", "pages": {"3": ")" +
+                                 page3 + R"("}}]})");
+    const auto memory = [&](int port) {
+        return std::dynamic_pointer_cast<ModuleMemory>(chassis->module_device(port, 0x50));
+    };
+    EXPECT_EQ(std::dynamic_pointer_cast<Eeprom>(chassis->module_device(4, 0x50))->at(92), 0x58);
+    EXPECT_NE(chassis->module_device(4, 0x51), nullptr);
+    ASSERT_TRUE(memory(48) && memory(49) && memory(50) && memory(51));
+    EXPECT_EQ(memory(48)->get(2), 0x04);
+    EXPECT_TRUE(memory(48)->pages().empty());
+    EXPECT_EQ(memory(49)->get(0), 0x1E);
+    EXPECT_EQ(memory(49)->get(166), 'C');
+    EXPECT_EQ(memory(49)->pages().size(), 2u);
+    EXPECT_EQ(memory(50)->get(2), 0x80);
+    EXPECT_TRUE(memory(50)->pages().empty());
+    EXPECT_EQ(memory(51)->pages().at(3)[72], 0x33);
+    // Page 03h of port 51 through the bus: byte 200.
+    ASSERT_EQ(writeb(2, 0x32, 0x0A, 0xF7), 0);
+    ASSERT_EQ(writeb(5, 0x50, 127, 3), 0);
+    EXPECT_EQ(readb(5, 0x50, 200), 0x33);
+
+    const struct {
+        const char *scenario, *message;
+    } refused[] = {
+        {R"({"modules": [{"port": 5, "type": "qsfp"}]})",
+         "modules[0]: port 5 is an SFP+ cage: its module is \"sfp\" or \"sfp-external\""},
+        {R"({"modules": [{"port": 52, "type": "sfp"}]})",
+         "modules[0]: port 52 is a QSFP cage: its module is \"qsfp\""},
+        {R"({"modules": [{"port": 5, "eeprom": "03", "pages": {"3": "00"}}]})",
+         "port 5 is an SFP+ cage: its module has no upper pages at 0x50"},
+        {R"({"modules": [{"port": 52, "eeprom": "11", "dom": "00"}]})",
+         "port 52 is a QSFP cage: its module has no diagnostics page at 0x51"},
+    };
+    for (const auto &r : refused)
+        expect_refused(Model::a, r.scenario, r.message);
+}
+
 TEST_F(ModelATest, ModuleBusOfARemovedCpldAnswersNothing)
 {
     ASSERT_EQ(writeb(2, 0x32, 0x0A, 0xFB), 0); // port 50 selected
@@ -831,7 +882,16 @@ TEST(Scenarios, BadValuesAreRefusedNamingTheirKey)
         {Model::a, R"({"units": {"psus": {"1": "melted"}}})", "units.psus.1: unit state must be"},
         {Model::a, R"({"units": {"modules": {"54": "present"}}})", "units.modules.54: no port 54"},
         {Model::a, R"({"modules": [{"port": 5, "type": "cfp"}]})",
-         "modules[0].type: module type is \"sfp\" or \"qsfp\""},
+         "modules[0].type: module type is \"sfp\", \"sfp-external\", \"qsfp\", \"qsfp-flat\", "
+         "\"cmis\" or \"cmis-flat\", not \"cfp\""},
+        {Model::a, R"({"modules": [{"port": 5, "eeprom": "03", "pages": {"0": "00"}}]})",
+         "modules[0].pages.0: 0 is out of range 1..255"},
+        {Model::a, R"({"modules": [{"port": 5, "type": "qsfp", "pages": {"3": "00"}}]})",
+         "modules[0].pages: \"pages\" go with an \"eeprom\""},
+        {Model::a,
+         R"({"modules": [{"port": 50, "eeprom": "11", "pages": {"3": ")" + hex300.substr(0, 258) +
+             R"("}}]})",
+         "modules[0].pages.3: 129 bytes: the upper half of a page holds 128"},
         {Model::a, R"({"modules": [{"port": 5, "serial": "12345678901234567"}]})",
          "modules[0].serial: a module's serial number has 16 characters at most"},
         {Model::a, R"({"modules": [{"port": 5, "eeprom": ")" + hex300 + R"("}]})",

@@ -149,7 +149,7 @@ void decode_cmis(const Memory &memory, Module &m)
     } else {
         w.note = flat        ? "flat memory: the module has no page 01h"
                  : p1_failed ? "page 01h fails its checksum"
-                             : "page 01h was not read";
+                             : "page 01h was not read" + because(memory.pages_not_read);
     }
 
     // Module monitors and their flags in lower memory; page 01h byte 159
@@ -199,7 +199,7 @@ void decode_cmis(const Memory &memory, Module &m)
             m.notes.push_back("a threshold page was given for a flat-memory module: not used");
     } else if (std::optional<Bytes> p2 = page(m, memory.threshold_page, 128, "page 02h"); !p2) {
         m.check_codes.push_back(not_read("page 02h checksum", "page 02h bytes 128-254"));
-        t.note = "page 02h was not read";
+        t.note = "page 02h was not read" + because(memory.pages_not_read);
     } else {
         const CheckCode c =
             check_code("page 02h checksum", "page 02h bytes 128-254", *p2, 0, 126, p2_checksum);

@@ -161,6 +161,11 @@ void withhold_all(Module &m, const CheckCode &failed)
     m.diagnostics.note = m.thresholds.note = m.flags.note = m.status.note = none;
 }
 
+std::string because(const std::string &why)
+{
+    return why.empty() ? "" : " (" + why + ")";
+}
+
 std::optional<Bytes> page(Module &m, const std::optional<Bytes> &given, size_t size,
                           const char *what)
 {

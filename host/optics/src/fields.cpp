@@ -2,16 +2,23 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace vexa::optics
 {
 
+// One division by an exact power of ten: the double nearest to the decimal
+// (repeated divisions would round each time and leave binary noise).
 double Decimal::value() const
 {
-    double v = static_cast<double>(scaled);
-    for (int i = 0; i < places; ++i)
-        v /= 10;
-    return v;
+    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double v = static_cast<double>(scaled);
+    if (places <= 0)
+        return v;
+    if (static_cast<size_t>(places) < std::size(powers))
+        return v / powers[places];
+    return v / std::pow(10.0, places);
 }
 
 std::string Decimal::text() const

@@ -12,10 +12,6 @@ using nlohmann::json;
 namespace
 {
 
-// The subtype that marks a binary node as a decimal's digits. Binary nodes
-// never come from JSON text, so no parsed document holds one by chance.
-constexpr std::uint64_t decimal_subtype = 0x64656369; // "deci"
-
 // A module's text field: each byte as the code point of the same number.
 json field(const std::string &bytes)
 {
@@ -32,9 +28,15 @@ json field(const std::string &bytes)
     return utf8;
 }
 
+// A decimal as the double nearest to it, which serialises as its digits.
+json number(const Decimal &d)
+{
+    return d.value();
+}
+
 json or_null(const std::optional<Decimal> &d)
 {
-    return d ? decimal_json(*d) : json(nullptr);
+    return d ? number(*d) : json(nullptr);
 }
 template <class T> json or_null(const std::optional<T> &v)
 {
@@ -81,8 +83,8 @@ const char *key_of(Quantity q)
 json reading_json(const Reading &r)
 {
     if (r.quantity != Quantity::tx_power && r.quantity != Quantity::rx_power)
-        return decimal_json(r.value);
-    return json{{"mw", decimal_json(r.value)}, {"dbm", or_null(r.dbm)}, {"no_light", r.no_light}};
+        return number(r.value);
+    return json{{"mw", number(r.value)}, {"dbm", or_null(r.dbm)}, {"no_light", r.no_light}};
 }
 json reading_json(const std::optional<Reading> &r)
 {
@@ -93,10 +95,8 @@ json identity_json(const Identity &id)
 {
     json lengths = json::array();
     for (const Length &l : id.lengths)
-        lengths.push_back(json{{"medium", l.medium},
-                               {"value", decimal_json(l.value)},
-                               {"unit", l.unit},
-                               {"more", l.more}});
+        lengths.push_back(json{
+            {"medium", l.medium}, {"value", number(l.value)}, {"unit", l.unit}, {"more", l.more}});
     json applications = json::array();
     for (const Application &a : id.applications)
         applications.push_back(json{{"number", a.number},
@@ -142,6 +142,7 @@ json identity_json(const Identity &id)
     j["power_class"] = id.power_class ? json{{"class", id.power_class->power_class},
                                              {"max_w", or_null(id.power_class->max_w)}}
                                       : json(nullptr);
+    j["cdr"] = or_null(id.cdr);
     j["tx_cdr"] = or_null(id.tx_cdr);
     j["rx_cdr"] = or_null(id.rx_cdr);
     j["flat_memory"] = or_null(id.flat_memory);
@@ -225,64 +226,7 @@ json out_of_range_json(const Module &m)
     return json{{"known", m.out_of_range_known}, {"source", source}, {"entries", entries}};
 }
 
-void write(std::string &out, const json &j, int indent, int level)
-{
-    const bool pretty = indent >= 0;
-    const auto newline = [&](int depth) {
-        if (pretty) {
-            out += '\n';
-            out.append(static_cast<size_t>(indent) * depth, ' ');
-        }
-    };
-    if (j.is_object() && !j.empty()) {
-        out += '{';
-        bool first = true;
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            if (!first)
-                out += ',';
-            first = false;
-            newline(level + 1);
-            out += json(it.key()).dump(-1, ' ', false, json::error_handler_t::replace);
-            out += pretty ? ": " : ":";
-            write(out, it.value(), indent, level + 1);
-        }
-        newline(level);
-        out += '}';
-    } else if (j.is_array() && !j.empty()) {
-        out += '[';
-        bool first = true;
-        for (const json &element : j) {
-            if (!first)
-                out += ',';
-            first = false;
-            newline(level + 1);
-            write(out, element, indent, level + 1);
-        }
-        newline(level);
-        out += ']';
-    } else if (j.is_binary() && j.get_binary().has_subtype() &&
-               j.get_binary().subtype() == decimal_subtype) {
-        const auto &digits = j.get_binary();
-        out.append(digits.begin(), digits.end());
-    } else {
-        out += j.dump(-1, ' ', false, json::error_handler_t::replace);
-    }
-}
-
 } // namespace
-
-json decimal_json(const Decimal &decimal)
-{
-    const std::string digits = decimal.text();
-    return json::binary(std::vector<std::uint8_t>(digits.begin(), digits.end()), decimal_subtype);
-}
-
-std::string json_text(const json &document, int indent)
-{
-    std::string out;
-    write(out, document, indent, 0);
-    return out;
-}
 
 json to_json(const Module &m)
 {

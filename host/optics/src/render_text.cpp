@@ -205,12 +205,12 @@ std::string printable(const std::string &field)
     return out;
 }
 
-std::string hexdump(std::span<const uint8_t> bytes)
+std::string hexdump(std::span<const uint8_t> bytes, size_t first)
 {
     std::string out;
     char cell[24];
     for (size_t row = 0; row < bytes.size(); row += 16) {
-        std::snprintf(cell, sizeof cell, "%02zx:", row);
+        std::snprintf(cell, sizeof cell, "%02zx:", first + row);
         out += cell;
         std::string ascii;
         for (size_t i = row; i < row + 16 && i < bytes.size(); ++i) {
@@ -289,6 +289,8 @@ std::string identity_text(const Module &m)
             "Power class",
             std::to_string(id.power_class->power_class) +
                 (id.power_class->max_w ? " (" + id.power_class->max_w->text() + " W max)" : ""));
+    if (id.cdr)
+        out += line("Retimer or CDR", yes_no(*id.cdr));
     if (id.tx_cdr && id.rx_cdr)
         out += line("CDR", "TX " + yes_no(*id.tx_cdr) + ", RX " + yes_no(*id.rx_cdr));
     if (id.flat_memory)

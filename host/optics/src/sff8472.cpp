@@ -3,6 +3,7 @@
 #include "standards.hpp"
 #include "tables.hpp"
 
+#include <algorithm>
 #include <bit>
 
 namespace vexa::optics::detail
@@ -27,7 +28,8 @@ bool is_cable(Bytes a0)
 void identity(Bytes a0, Identity &id, bool ext_ok)
 {
     namespace t = tables;
-    id.extended_identifier = t::code(t::sff8472_extended_identifiers(), a0[1]);
+    // Codes 0x08-0xFF of byte 1 are unallocated: none is vendor specific.
+    id.extended_identifier = t::code(t::sff8472_extended_identifiers(), a0[1], false);
     id.connector = t::code(t::connectors(), a0[2]);
     id.compliance = t::set_bits(t::sff8472_compliance(), a0, true);
     id.extended_compliance = t::listed(t::extended_compliance(), a0[36]);
@@ -86,7 +88,7 @@ void identity(Bytes a0, Identity &id, bool ext_ok)
         return;
     }
     id.options = t::set_bits(t::sff8472_options(), a0);
-    id.tx_cdr = id.rx_cdr = bit(a0, 64, 5);
+    id.cdr = bit(a0, 64, 3); // one bit for the module, not per path
     id.serial = text_field(a0, 68, 16);
     id.date_code = text_field(a0, 84, 8);
     id.diagnostic_type = Code{a0[diagnostic_type], ""};
@@ -156,7 +158,7 @@ constexpr Quantity quantities[] = {Quantity::temperature, Quantity::vcc, Quantit
                                    Quantity::tx_power, Quantity::rx_power};
 
 void diagnostics(Module &m, Bytes a0, const std::optional<Bytes> &a2,
-                 const std::optional<CheckCode> &dmi)
+                 const std::optional<CheckCode> &dmi, const std::string &not_read)
 {
     Diagnostics &d = m.diagnostics;
     const uint8_t type = a0[diagnostic_type];
@@ -176,7 +178,11 @@ void diagnostics(Module &m, Bytes a0, const std::optional<Bytes> &a2,
                     " calibration (A0h byte 92 is " + hex8(type) +
                     "): its raw readings are not converted");
     if (!a2)
-        return none("the diagnostics page (A2h) was not read");
+        return none("the diagnostics page (A2h) was not read" + because(not_read));
+    for (const uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}})
+        if (std::all_of(a2->begin(), a2->end(), [fill](uint8_t b) { return b == fill; }))
+            return none("the diagnostics page (A2h) is blank (all 256 bytes " + hex8(fill) +
+                        "): no readings");
     if (dmi->state == CheckState::failed)
         return none("the diagnostics page fails its check code (CC_DMI, A2h byte 95): its "
                     "readings, thresholds and flags are not shown");
@@ -271,7 +277,7 @@ void decode_sff8472(const Memory &memory, Module &m)
         m.notes.push_back(why);
         m.diagnostics.note = m.thresholds.note = m.flags.note = m.status.note = why;
     } else {
-        diagnostics(m, a0, a2, dmi);
+        diagnostics(m, a0, a2, dmi, memory.diagnostics_not_read);
     }
     find_out_of_range(m);
 }

@@ -251,7 +251,7 @@ void monitors(const Memory &memory, Module &m, Bytes mem, const Monitored &has)
     m.check_codes.push_back(p3 ? not_covered("page 03h", "page 03h bytes 128-255")
                                : not_read("page 03h", "page 03h bytes 128-255"));
     if (!p3) {
-        t.note = "page 03h was not read";
+        t.note = "page 03h was not read" + because(memory.pages_not_read);
         return;
     }
     t.available = true;

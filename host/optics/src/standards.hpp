@@ -20,6 +20,8 @@ void add_length(Identity &identity, const char *medium, unsigned field, unsigned
 // The base identity fields failed their check code: only the identifier is
 // kept, and the statement says why.
 void withhold_all(Module &module, const CheckCode &failed);
+// " (why)" after "was not read", or nothing when there is no why.
+std::string because(const std::string &why);
 // A page of `size` bytes given for `what`, if its size is right; else a note.
 std::optional<Bytes> page(Module &module, const std::optional<Bytes> &given, size_t size,
                           const char *what);

@@ -142,6 +142,7 @@ constexpr Name extended_compliance_rows[] = {
     {0x0B, "100GBASE-CR4, 25GBASE-CR CA-25G-L or 50GBASE-CR2 with RS FEC"},
     {0x0C, "25GBASE-CR CA-25G-S or 50GBASE-CR2 with BASE-R FEC"},
     {0x0D, "25GBASE-CR CA-25G-N or 50GBASE-CR2 without FEC"},
+    {0x0E, "10 Mb/s single pair Ethernet (802.3cg)"},
     {0x10, "40GBASE-ER4"},
     {0x11, "4 x 10GBASE-SR"},
     {0x12, "40G PSM4 Parallel SMF"},
@@ -308,16 +309,18 @@ constexpr Bit sff8472_active_cable_bits[] = {
 };
 static_assert(bits_ordered(sff8472_passive_cable_bits) && bits_ordered(sff8472_active_cable_bits));
 
-// SFF-8472 bytes 64-65.
+// SFF-8472 bytes 64-65. Byte 64 bit 6 declares power level 4 (the maximum
+// in A2h byte 66), bit 5 level 3 and bit 1 level 2; none of them is level 1.
 constexpr Bit sff8472_option_bits[] = {
-    {64, 7, "power level 4"},
-    {64, 6, "paging implemented"},
-    {64, 5, "retimer or CDR"},
-    {64, 4, "cooled transceiver"},
-    {64, 3, "power level 2 or 3"},
-    {64, 2, "linear receiver output"},
-    {64, 1, "receiver decision threshold"},
-    {64, 0, "tunable transmitter"},
+    {64, 6, "power level 4"},
+    {64, 5, "power level 3"},
+    {64, 4, "paging implemented"},
+    {64, 3, "retimer or CDR"},
+    {64, 2, "cooled transceiver"},
+    {64, 1, "power level 2"},
+    {64, 0, "linear receiver output"},
+    {65, 7, "receiver decision threshold"},
+    {65, 6, "tunable transmitter"},
     {65, 5, "RATE_SELECT"},
     {65, 4, "TX_DISABLE"},
     {65, 3, "TX_FAULT"},
@@ -480,6 +483,7 @@ static_assert(bits_ordered(sff8636_diagnostic_type_bits));
 constexpr Bit sff8636_enhanced_option_bits[] = {
     {221, 4, "initialization complete flag"},
     {221, 3, "rate selection"},
+    {221, 2, "application select table"},
 };
 static_assert(bits_ordered(sff8636_enhanced_option_bits));
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "sim/device.hpp"
+#include "sim/images.hpp"
 #include "sim/transaction.hpp"
 
 #include <cstdint>
@@ -207,11 +208,22 @@ class Chassis
     // failed: present with TX fault set (model A SFP+) and its EEPROM not
     // answering.
     void set_module(int port, UnitState state);
+    // A module of the cage's kind as the images build it: SFP+ cages an
+    // internally calibrated SFF-8472 module, QSFP cages an SFF-8636 QSFP28
+    // with paged memory (page 03h).
     void insert_module(int port, ModuleType type, const std::string &serial = "");
     void insert_module(int port, std::vector<uint8_t> eeprom, std::vector<uint8_t> dom = {});
+    // A module's memories (sim/images.hpp): an SFP+ cage takes the 0x50 and
+    // 0x51 pages, a QSFP cage the 0x50 memory and upper pages (paged memory,
+    // byte 127 selecting them; sim/device.hpp ModuleMemory). A diagnostics
+    // page for a QSFP cage or upper pages for an SFP+ cage are refused.
+    void insert_module(int port, const ModuleImages &images);
+    // The kind of cage of a port of the model.
+    ModuleType cage_type(int port) const;
     void remove_module(int port);
     bool module_present(int port) const;
-    // Memory of the module's device at 0x50 or 0x51 (null when there is none).
+    // Memory of the module's device at 0x50 or 0x51 (null when there is none):
+    // an Eeprom in an SFP+ cage, a ModuleMemory in a QSFP one.
     std::shared_ptr<Device> module_device(int port, uint16_t addr) const;
     // Chassis fans 1..6: a fixed speed (a stalled fan: 0); -1 follows the target again.
     void set_fan_rpm(int fan, int rpm);

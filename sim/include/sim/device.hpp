@@ -244,6 +244,35 @@ class Tmp75Sensor : public Device
     unsigned byte_ = 0;
 };
 
+// The memory of a QSFP module at device 0x50 as SFF-8636 and CMIS lay it
+// out: lower memory (bytes 0-127, byte 127 the page select) and upper memory
+// (bytes 128-255), which shows the upper half of the page that byte 127
+// selects. Registers 0-255 of the register file are lower memory and upper
+// page 00h, with read-only and writable bytes as in any register file; the
+// other pages the module holds are given with set_page and are read-only. A
+// write of byte 127 that names a page the module does not hold is not taken
+// and the byte keeps the page it had, as CMIS asks of a module: a module of
+// flat memory holds page 00h only and stays on it.
+class ModuleMemory : public CpldRegisters
+{
+  public:
+    // The 256 bytes of lower memory and upper page 00h (cut or padded with 0).
+    explicit ModuleMemory(std::span<const uint8_t> memory);
+    int write(std::span<const uint8_t> bytes, const Access &access) override;
+    int read(std::span<uint8_t> out, const Access &access) override;
+
+    // The upper half of page `page` (1..255; 128 bytes, cut or padded with 0).
+    void set_page(uint8_t page, std::span<const uint8_t> upper);
+    // The upper pages it holds besides page 00h, by number.
+    std::map<uint8_t, std::vector<uint8_t>> pages() const;
+    // The page byte 127 selects.
+    uint8_t selected_page() const;
+
+  private:
+    std::map<uint8_t, std::vector<uint8_t>> pages_;
+    unsigned pointer_ = 0;
+};
+
 // Multi-channel temperature sensor chip with byte registers in whole degrees
 // Celsius (one register per channel; other registers read as set), as model
 // B's board sensor chip presents itself. It implements PEC.

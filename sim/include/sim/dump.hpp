@@ -74,6 +74,7 @@ class DumpState
         std::string key;
         int port = 0;
         std::optional<std::vector<uint8_t>> eeprom, dom; // no eeprom: present, not readable
+        std::map<int, std::vector<uint8_t>> pages;       // upper halves of upper pages
     };
     const std::vector<Device> &devices() const { return devices_; }
     const std::vector<File> &files() const { return files_; }

@@ -149,8 +149,9 @@ struct Identity {
     std::vector<std::string> enhanced_options; // SFF-8472 byte 93, SFF-8636 byte 221
     std::optional<Code> sff8472_compliance;    // SFF-8472 byte 94
     std::optional<PowerClass> power_class;
-    std::optional<bool> tx_cdr; // CDR present in the transmitter path
-    std::optional<bool> rx_cdr; // CDR present in the receiver path
+    std::optional<bool> cdr;    // SFF-8472: a retimer or CDR (byte 64 bit 3, both paths)
+    std::optional<bool> tx_cdr; // SFF-8636: CDR present in the transmitter path
+    std::optional<bool> rx_cdr; // SFF-8636: CDR present in the receiver path
     std::optional<bool> flat_memory;
     std::optional<int> max_case_temperature_c; // SFF-8636 byte 190
     bool extended_fields = true; // false: the extended ID fields failed their check code
@@ -268,6 +269,9 @@ struct Memory {
     std::optional<std::span<const uint8_t>> diagnostics;    // SFF-8472 A2h, 256 bytes
     std::optional<std::span<const uint8_t>> threshold_page; // 128 bytes (bytes 128-255)
     std::optional<std::span<const uint8_t>> page01;         // CMIS, 128 bytes
+    // Why what is left out was not read, said beside "not read" ("the
+    // switch's hardware lock is not held"); empty: nothing to add.
+    std::string diagnostics_not_read, pages_not_read;
 };
 
 Module decode(const Memory &memory);

@@ -7,11 +7,11 @@
 // becomes U+00E9, a control byte U+00NN ("\u0001" once serialised), so that
 // every byte is recovered by encoding the string back as ISO 8859-1.
 //
-// Numbers in JSON are written with exactly the decimals the hardware
-// resolves ("vcc_v": 3.3000). nlohmann's own serialiser writes doubles in
-// their shortest form, so the tree that `to_json` builds carries each such
-// number as a marked node (`decimal_json`) that only `json_text` writes:
-// serialise documents that hold module JSON with `json_text`.
+// Numbers in JSON are the decimals the hardware resolves, as the doubles
+// nearest to them (3.3 V is 33000 / 10^4, one rounding): nlohmann's shortest
+// round-trip form writes them without binary noise ("vcc_v": 3.3). A JSON
+// number has no trailing zeros; the text carries the fixed decimals
+// ("3.3000 V").
 #pragma once
 
 #include "optics/module.hpp"
@@ -26,8 +26,9 @@
 namespace vexa::optics
 {
 
-// Lines of 16 bytes: offset, bytes, ASCII ("00: 03 04 07 ...    ....").
-std::string hexdump(std::span<const uint8_t> bytes);
+// Lines of 16 bytes: offset, bytes, ASCII ("00: 03 04 07 ...    ...."); the
+// offsets count from `first` (0x80 for the upper half of a page).
+std::string hexdump(std::span<const uint8_t> bytes, size_t first = 0);
 // "03 04 07 ..." on one line.
 std::string hex_bytes(std::span<const uint8_t> bytes);
 // A module's text field for a terminal: printable ASCII as is, every other
@@ -43,13 +44,8 @@ std::string diagnostics_text(const Module &module);
 // (SFF-8636)"; or the statement's gist ("blank EEPROM").
 std::string summary_text(const Module &module);
 
-// The whole record. Numbers with decimals are marked nodes (see above).
+// The whole record.
 nlohmann::json to_json(const Module &module);
-// A marked node that `json_text` writes as the decimal's own digits.
-nlohmann::json decimal_json(const Decimal &decimal);
-// The document serialised as nlohmann's dump(indent) would, with the marked
-// decimals written as their digits and text that is no UTF-8 replaced.
-std::string json_text(const nlohmann::json &document, int indent = 2);
 
 // A sample for a metrics exporter: base units (°C, V, A, W), named and
 // labelled the same way for every module; the caller adds the port label.
