@@ -13,9 +13,12 @@
 // TMPDIR, or in memory when TMPDIR is unset (test_bed_place.hpp); the
 // command sees TMPDIR as it was. --from-dump builds the chassis from the
 // raw state that "vexa-platform dump" recorded on a switch (see
-// sim/dump.hpp). The exit status is the child's (128 + signal number when
-// it was killed); 2 for a usage, scenario or set-up error, before the
-// command runs; 127 when the command cannot be started.
+// sim/dump.hpp). The command and what it runs share a System V IPC
+// namespace of the launcher's own (wrapper/ipc_namespace.h): the switch's
+// hardware lock of the programs on this chassis is theirs alone. The exit
+// status is the child's (128 + signal number when it was killed); 2 for a
+// usage, scenario or set-up error, before the command runs; 127 when the
+// command cannot be started.
 #include "sim/chassis.hpp"
 #include "sim/dump.hpp"
 #include "sim/scenario.hpp"
@@ -24,6 +27,7 @@
 #include "launcher/command.hpp"
 #include "launcher/test_bed_place.hpp"
 #include "models/models.hpp"
+#include "wrapper/ipc_namespace.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -293,6 +297,13 @@ int wait_for(pid_t child)
 // returns the status to end with when the command could not be started.
 int run(const Options &o)
 {
+    // The programs run on this chassis share a System V IPC namespace of
+    // their own, in which the switch's hardware lock is this chassis's
+    // (wrapper/ipc_namespace.h). Made first, while the launcher has one
+    // thread.
+    char why[256];
+    if (vexa_sim_private_ipc_namespace(why, sizeof why) < 0)
+        throw SetupError(why);
     std::optional<DumpState> dump;
     if (!o.from_dump.empty())
         dump = read_dump_file(o.from_dump);
