@@ -1,5 +1,6 @@
 #include "manage.hpp"
 
+#include "hardware_lock.hpp"
 #include "snapshot.hpp"
 
 #include <algorithm>
@@ -120,14 +121,22 @@ PassExplanation Manager::run_pass(LogCapture &log)
     auto leds = platform_.need<int (*)()>("vexa_sysi_platform_manage_leds");
     PassRecord pass;
     pass.number = ++passes_;
+    // A pass is one operation on the hardware: its readings and the speeds
+    // and LED modes set from them, the read-modify-writes of LED registers
+    // that other LEDs share included. The library calls the core back from
+    // inside the pass; the core calls the library's own functions directly,
+    // so this thread does not take the lock again.
     log.take();
-    calls_ = &pass.fan_calls;
-    pass.fans_result = fans();
-    pass.fan_messages = log.take();
-    calls_ = &pass.led_calls;
-    pass.leds_result = leds();
-    pass.led_messages = log.take();
-    calls_ = nullptr;
+    {
+        const HardwareLock lock(platform_);
+        calls_ = &pass.fan_calls;
+        pass.fans_result = fans();
+        pass.fan_messages = log.take();
+        calls_ = &pass.led_calls;
+        pass.leds_result = leds();
+        pass.led_messages = log.take();
+        calls_ = nullptr;
+    }
     return explain(pass);
 }
 
