@@ -47,8 +47,20 @@ struct BoardSources {
     std::span<const char *const> files;
 };
 
+// The kind of an optical-module cage: its electrical interface and the
+// control signals it has (SFF-8431/8419 for SFP+, SFF-8636 for QSFP).
+enum class CageKind { sfp, qsfp };
+
+// The ports [first, first + count) of one kind, numbered as the per-port
+// functions of the driver library take them.
+struct PortRange {
+    int first;
+    int count;
+    CageKind kind;
+};
+
 // A switch model: the name --model takes, its platform name, its driver
-// library's file name and the raw state a dump records. The rows are made
+// library's file name, the raw state a dump records and its optical ports. The rows are made
 // at build time from the list of models (platform/CMakeLists.txt) and each
 // model's own board tables (model_row.hpp), one translation unit per model.
 struct ModelRow {
@@ -56,6 +68,7 @@ struct ModelRow {
     const char *platform;
     const char *library;
     BoardSources board;
+    std::span<const PortRange> ports;
 };
 
 // Every model, in the order of the list of models.

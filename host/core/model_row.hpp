@@ -14,6 +14,7 @@
 #include "board/cpld.hpp"
 #include "board/fan.hpp"
 #include "board/module.hpp"
+#include "board/ports.hpp"
 #include "board/psu.hpp"
 #include "board/system.hpp"
 #include "board/thermal.hpp"
@@ -197,9 +198,20 @@ constexpr std::array<const char *, file_count> files = [] {
     return f;
 }();
 
+// The optical ports, a range for each bank of the board.
+constexpr std::array<PortRange, board::port_banks.size()> ports = [] {
+    std::array<PortRange, board::port_banks.size()> p{};
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const board_types::port_bank &bank = board::port_banks[i];
+        p[i] = {bank.first, bank.count,
+                bank.kind == board_types::module_kind::sfp ? CageKind::sfp : CageKind::qsfp};
+    }
+    return p;
+}();
+
 constexpr ModelRow row(const char *name, const char *platform, const char *library)
 {
-    return {name, platform, library, {i2c, files}};
+    return {name, platform, library, {i2c, files}, ports};
 }
 
 } // namespace board_row
