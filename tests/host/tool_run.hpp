@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,6 +113,20 @@ inline std::vector<std::string> lines_of(const std::string &text)
     for (std::string l; std::getline(ss, l);)
         lines.push_back(l);
     return lines;
+}
+
+// The writes of a transactions file, as "bus address register data".
+inline std::vector<std::string> writes_in(const std::string &log)
+{
+    std::vector<std::string> writes;
+    const std::regex write("\"bus\":([0-9]+),\"address\":([0-9]+),\"kind\":\"[a-z-]*write\","
+                           "\"register\":([0-9]+),\"data\":\"([0-9a-f ]*)\"");
+    for (const std::string &line : lines_of(log)) {
+        std::smatch m;
+        if (std::regex_search(line, m, write))
+            writes.push_back(m[1].str() + " " + m[2].str() + " " + m[3].str() + " " + m[4].str());
+    }
+    return writes;
 }
 
 // The switch-ASIC temperature file needs the chassis's private mount

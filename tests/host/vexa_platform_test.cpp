@@ -187,20 +187,6 @@ TEST(VexaPlatformShow, HardwareTextsCannotSteerTheTerminal)
 
 // ---- setting: what reaches the bus is what the hardware takes
 
-// The writes of a transactions file, as "bus address register data".
-std::vector<std::string> writes_in(const std::string &log)
-{
-    std::vector<std::string> writes;
-    const std::regex write("\"bus\":([0-9]+),\"address\":([0-9]+),\"kind\":\"[a-z-]*write\","
-                           "\"register\":([0-9]+),\"data\":\"([0-9a-f ]*)\"");
-    for (const std::string &line : lines_of(log)) {
-        std::smatch m;
-        if (std::regex_search(line, m, write))
-            writes.push_back(m[1].str() + " " + m[2].str() + " " + m[3].str() + " " + m[4].str());
-    }
-    return writes;
-}
-
 TEST(VexaPlatformSet, WhatReachesTheBus)
 {
     const struct {
