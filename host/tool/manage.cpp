@@ -61,6 +61,12 @@ std::optional<std::pair<int, int>> level_message(const std::string &text)
     return std::make_pair(level, max);
 }
 
+// The library found no watched sensor that gave a temperature.
+bool no_reading_message(const std::string &text)
+{
+    return text.find("No thermal sensor could be read") != std::string::npos;
+}
+
 std::optional<int> failed_sensor_message(const std::string &text)
 {
     const std::string key = "Thermal sensor ";
@@ -164,6 +170,7 @@ PassExplanation Manager::explain(const PassRecord &pass)
             e.fan_sets.push_back({call.id, {call.value, call.result}});
         }
     }
+    bool no_reading = false;
     for (const LogMessage &m : pass.fan_messages) {
         if (auto moved = level_message(m.text)) {
             e.level = moved->first;
@@ -171,12 +178,16 @@ PassExplanation Manager::explain(const PassRecord &pass)
         }
         if (auto sensor = failed_sensor_message(m.text))
             e.failed_sensors.push_back(*sensor);
+        no_reading = no_reading || no_reading_message(m.text);
     }
     if (e.level) {
         e.level_reason = "changed";
         level_ = e.level;
     } else if (!e.failed_sensors.empty()) {
         e.level_reason = "failed-sensor";
+        level_ = std::nullopt;
+    } else if (no_reading) {
+        e.level_reason = "no-reading";
         level_ = std::nullopt;
     } else {
         // No message: the level is the previous pass's (the library's
