@@ -108,9 +108,17 @@ std::span<const Command *const> commands();
 
 // Writes the document or text to standard output (after the library's own
 // stream has been flushed) and says why a failure happened on standard
-// error as "vexa-platform: <what>".
+// error as "vexa-platform: <what>". A write that fails (a full disk, a
+// closed descriptor) is remembered: output_failed() tells it, and
+// finish_output() reports it.
 void emit(const std::string &text);
 void report_error(const std::string &what);
+bool output_failed();
+// Flushes and closes standard output, then says on standard error what
+// went wrong with it, if anything ("vexa-platform: standard output: No
+// space left on device"): the exit status is then 1 (a usage error's 2
+// stays), else `status`.
+int finish_output(int status);
 
 // A whole number from the command line within [lo, hi]; cli::UsageError
 // naming `what` otherwise.

@@ -93,12 +93,15 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    int status = exit_failure;
     try {
-        return run(argc, argv);
+        status = run(argc, argv);
     } catch (const std::bad_alloc &) {
         std::fprintf(stderr, "vexa-platform: out of memory\n");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "vexa-platform: %s\n", e.what());
     }
-    return exit_failure;
+    // What could not be written (a full disk, a closed descriptor) is a
+    // failure, whatever wrote it: the help, a document, the library's text.
+    return vexa::tool::finish_output(status);
 }

@@ -95,6 +95,9 @@ int manage(const Context &c, const ManageOptions &options)
             report_error("pass " + std::to_string(e.number) +
                          ": a management pass reported a failure (fans " +
                          status_name(e.fans_result) + ", LEDs " + status_name(e.leds_result) + ")");
+        // Output that cannot be written ends the run (the status says so).
+        if (output_failed())
+            break;
     }
     if (c.format == Format::json) {
         nlohmann::json doc = document("manage");

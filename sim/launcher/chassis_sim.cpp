@@ -122,13 +122,13 @@ const models::Row &chosen_model(const Options &o, const std::optional<DumpState>
     if (dump) {
         if (!name.empty() && name != dump->model_name())
             throw vexa::cli::UsageError("--model " + name + " but " + o.from_dump +
-                                         " is a dump of model " + dump->model_name());
+                                        " is a dump of model " + dump->model_name());
         name = dump->model_name();
     }
     const models::Row *row = models::named(name);
     if (row == nullptr)
         throw vexa::cli::UsageError("--model " + models::names() +
-                                     " or --from-dump FILE is required");
+                                    " or --from-dump FILE is required");
     return *row;
 }
 
@@ -186,7 +186,9 @@ class TransactionsFile
     {
         if (path_.empty())
             return;
-        file_.reset(std::fopen(path_.c_str(), "w"));
+        // Not the command's: a launcher started with its standard output
+        // closed would otherwise hand the file to the command as its own.
+        file_.reset(std::fopen(path_.c_str(), "we"));
         if (!file_)
             throw SetupError("cannot write '" + path_ + "': " + std::strerror(errno));
     }
