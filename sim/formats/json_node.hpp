@@ -32,7 +32,9 @@ using nlohmann::json;
 constexpr int max_depth = 64;
 
 // The document of a JSON text; what ("scenario", "dump") names it in errors.
-// Throws SimError when the text is no JSON or nests deeper than max_depth.
+// Throws SimError when the text is no JSON, nests deeper than max_depth or
+// gives a key twice in one object (the error names the key and the path of
+// its object).
 json parse_document(const std::string &text, const std::string &what);
 // The whole text of a file of at most `limit` bytes; what ("scenario file")
 // names it in errors.
