@@ -68,6 +68,9 @@ struct SwitchFacts {
     Register led_register;
     LedLoop leds[2];
     uint8_t manage_fields; // the fields of the LED register a management pass sets
+    // A control written into a module's memory (model A: byte 86 of a QSFP
+    // module), set beside the reads; empty where there is none.
+    std::string module_write;
 };
 
 const SwitchFacts model_a{
@@ -82,6 +85,7 @@ const SwitchFacts model_a{
     {{2, 0x06, {"green", "yellow-blinking"}, {0x02, 0x06}},
      {5, 0x18, {"blue", "off"}, {0x10, 0x00}}},
     0x66,
+    "port 48 control tx-disable",
 };
 
 const SwitchFacts model_b{
@@ -96,6 +100,7 @@ const SwitchFacts model_b{
     {{2, 0x06, {"green", "yellow-blinking"}, {0x04, 0x06}},
      {5, 0x18, {"blue", "off"}, {0x10, 0x00}}},
     0x06,
+    "",
 };
 
 void PrintTo(const SwitchFacts *f, std::ostream *os)
@@ -319,7 +324,8 @@ class SharedSwitch : public ::testing::TestWithParam<const SwitchFacts *>
 };
 
 // Loops of `port N eeprom` on different ports: each run shows its own
-// port's module, whole (its check codes good).
+// port's module, whole (its check codes good); on model A a loop that
+// writes a QSFP module's memory beside them writes into its own module only.
 TEST_P(SharedSwitch, ModulesReadSideBySideAreEachPortsOwn)
 {
     const int n = rounds();
@@ -327,6 +333,8 @@ TEST_P(SharedSwitch, ModulesReadSideBySideAreEachPortsOwn)
     for (int port : facts().read_ports)
         script.loop("port" + std::to_string(port),
                     tool() + " port " + std::to_string(port) + " eeprom", n);
+    if (!facts().module_write.empty())
+        script.loop("write", tool() + " " + facts().module_write + " $((i % 2))", n);
     const Result r = on_one_chassis(script);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     for (int port : facts().read_ports) {
@@ -346,6 +354,8 @@ TEST_P(SharedSwitch, ModulesReadSideBySideAreEachPortsOwn)
         }
         EXPECT_EQ(wrong, 0) << "of " << n << " runs";
     }
+    for (const auto &[round, run] : runs("write"))
+        ASSERT_EQ(run.first, 0) << "round " << round << ": " << run.second;
     expect_locked_operations(transactions_of(log_file()));
 }
 
