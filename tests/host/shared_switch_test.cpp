@@ -17,7 +17,7 @@
 // is slave register 8 at 0x33; model B: register 0x07 holds Master 0x01,
 // Power 0x06, Locate 0x18 and System 0x60, low-power mode of ports 0 to 7 is
 // slave register 2). VEXA_SHARED_SWITCH_ROUNDS sets the rounds of each loop
-// (default 150).
+// (default 150, 50 in the sanitizer build).
 #include "tool_run.hpp"
 
 #include <gtest/gtest.h>
@@ -36,11 +36,15 @@ namespace
 using namespace tool_test;
 using nlohmann::json;
 
+#ifndef SHARED_SWITCH_ROUNDS
+#define SHARED_SWITCH_ROUNDS 150
+#endif
+
 int rounds()
 {
     const char *text = std::getenv("VEXA_SHARED_SWITCH_ROUNDS");
     const int n = text != nullptr ? std::atoi(text) : 0;
-    return n > 0 ? n : 150;
+    return n > 0 ? n : SHARED_SWITCH_ROUNDS;
 }
 
 struct Register {
