@@ -51,13 +51,18 @@ class KeyError : public SimError
 class Node
 {
   public:
-    Node(const json &value, std::string path) : j_(value), path_(std::move(path)) {}
+    // `document` names the whole document in errors of its root (whose path
+    // is empty): "scenario" or "dump".
+    Node(const json &value, std::string path, const char *document = "scenario")
+        : j_(value), path_(std::move(path)), document_(document)
+    {
+    }
     const json &json_value() const { return j_; }
     const std::string &path() const { return path_; }
 
     [[noreturn]] void fail(const std::string &why) const
     {
-        throw KeyError((path_.empty() ? "scenario" : path_) + ": " + why);
+        throw KeyError((path_.empty() ? std::string(document_) : path_) + ": " + why);
     }
 
     // A JSON integer or a "0x.."/decimal string, within [lo, hi].
@@ -166,6 +171,7 @@ class Node
   private:
     const json &j_;
     std::string path_;
+    const char *document_;
 };
 
 // Failures of the chassis (SimError from a unit change) name the key too.

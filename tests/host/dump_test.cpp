@@ -131,6 +131,9 @@ TEST(Dump, ChassisSimRefusesBadDumps)
         std::string name, content, message;
     } cases[] = {
         {"not-json.json", "{\"platform\": ", "dump is not valid JSON"},
+        {"array.json", "[1, 2]", "chassis-sim: dump: a dump is a JSON object"},
+        {"no-platform.json", changed("\"platform\": {", "\"platforms\": {"),
+         "chassis-sim: dump: missing \"platform\""},
         {"other.json", changed("x86-64-tarn-m73-q6-r0", "x86-64-acme-z9-r0"),
          "platform.name: no virtual chassis of platform \"x86-64-acme-z9-r0\""},
         {"register.json", changed("\"0x01\": \"0x21\"", "\"0x01\": \"0x121\""),
