@@ -20,7 +20,8 @@ namespace
 
 std::string generated_dump(int files)
 {
-    std::string text = R"({"platform": {"name": "x86-64-tarn-m71-q5-r0"}, "raw": {"files": {)";
+    std::string text =
+        R"({"schema_version": 1, "platform": {"name": "x86-64-tarn-m71-q5-r0"}, "raw": {"files": {)";
     for (int i = 0; i < files; ++i) {
         if (i > 0)
             text += ", ";

@@ -22,6 +22,7 @@
 #include "agent_driver/port_record.h"
 #include "cli/cli.hpp"
 #include "io/bounded_file.hpp"
+#include "io/loadable_file.hpp"
 #include "tap.h"
 
 namespace
@@ -440,6 +441,11 @@ int run(int argc, char **argv)
     if (const int status = parse_options(argc, argv, o); status >= 0)
         return status;
 
+    // A FIFO or a device would hold dlopen up or feed it: refused first.
+    if (const std::string refusal = vexa::io::not_loadable(o.plugin); !refusal.empty()) {
+        std::fprintf(stderr, "agent: cannot load %s: %s\n", o.plugin.c_str(), refusal.c_str());
+        return 2;
+    }
     void *plugin = dlopen(o.plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (plugin == nullptr) {
         std::fprintf(stderr, "agent: cannot load %s: %s\n", o.plugin.c_str(), dlerror());

@@ -1,10 +1,15 @@
 #include "driver.hpp"
 
+#include "io/loadable_file.hpp"
+
 namespace vexa::host
 {
 
 Driver::Driver(const std::string &path) : path_(path)
 {
+    // A FIFO or a device would hold dlopen up or feed it: refused first.
+    if (error_ = io::not_loadable(path); !error_.empty())
+        return;
     // RTLD_NOW: the core functions the library leaves undefined must bind
     // against this process at once, so a missing one shows here.
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace vexa::tool
 {
@@ -45,18 +46,51 @@ namespace
 bool emitted = false;
 std::string errors;
 
+// The first error of standard output, 0 while there was none.
+int output_error = 0;
+
+void note_output(bool ok)
+{
+    if (!ok && output_error == 0)
+        output_error = errno != 0 ? errno : EIO;
+}
+
 } // namespace
 
 void emit(const std::string &text)
 {
     emitted = true;
-    std::fflush(stdout);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    errno = 0;
+    note_output(std::fflush(stdout) == 0);
+    note_output(std::fwrite(text.data(), 1, text.size(), stdout) == text.size());
+    note_output(std::fflush(stdout) == 0);
+}
+
+bool output_failed()
+{
+    return output_error != 0 || std::ferror(stdout);
+}
+
+int finish_output(int status)
+{
+    // A write that failed unseen (the library's own stream, a flush before
+    // a message) left the stream's error indicator: the flush is tried
+    // again for its reason.
+    const bool failed_before = std::ferror(stdout);
+    std::clearerr(stdout);
+    errno = 0;
+    note_output(std::fflush(stdout) == 0 && !failed_before);
+    note_output(std::fclose(stdout) == 0);
+    if (output_error == 0)
+        return status;
+    log_message(Severity::error, std::string("standard output: ") + std::strerror(output_error));
+    return status == cli::exit_usage ? status : cli::exit_failure;
 }
 
 void report_error(const std::string &what)
 {
+    errno = 0;
+    note_output(std::fflush(stdout) == 0);
     log_message(Severity::error, what);
     errors += (errors.empty() ? "" : "; ") + what;
 }

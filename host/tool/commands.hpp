@@ -122,6 +122,14 @@ std::span<const Command *const> commands();
 // the log output (on standard error "vexa-platform: error: <what>").
 void emit(const std::string &text);
 void report_error(const std::string &what);
+// A write that fails (a full disk, a closed descriptor) is remembered:
+// output_failed() tells it, and finish_output() reports it.
+bool output_failed();
+// Flushes and closes standard output, then says on standard error what
+// went wrong with it, if anything ("vexa-platform: error: standard output:
+// No space left on device"): the exit status is then 1 (a usage error's 2
+// stays), else `status`.
+int finish_output(int status);
 // With --json: when the command ends with an error before it wrote its
 // document, the document of the error (error_document) is written instead,
 // so that a reader of standard output always gets one document.

@@ -2,6 +2,7 @@
 // system, master and slave CPLDs: as the library's own dump prints them, or
 // as JSON.
 #include "commands.hpp"
+#include "hardware_lock.hpp"
 
 namespace vexa::tool
 {
@@ -24,6 +25,8 @@ int cpld_dump(const Context &c)
     json list = json::array();
     std::string text;
     int failures = 0;
+    // The registers of one moment: no other program's write between them.
+    std::optional<HardwareLock> lock(std::in_place, p);
     for (const CpldRow &row : cplds) {
         const std::string prefix = row.prefix;
         auto read = p.need<int (*)(int)>((prefix + "_cpld_read").c_str());
@@ -47,6 +50,7 @@ int cpld_dump(const Context &c)
             text += name + " CPLD\n" + p.capture(dump) + "\n";
         }
     }
+    lock.reset();
     if (c.format == Format::json) {
         json doc = document("cpld dump");
         doc["cplds"] = list;

@@ -6,6 +6,7 @@
 // exported I2C functions and its tables; files are read directly.
 #include "board_sources.hpp"
 #include "commands.hpp"
+#include "hardware_lock.hpp"
 #include "module_reader.hpp"
 #include "views.hpp"
 
@@ -310,8 +311,10 @@ int dump(const Context &c, const std::string &file)
     doc["platform"] = json{{"name", p.name()},
                            {"library", p.driver().path()},
                            {"interface_version", p.interface_version()}};
-    // The registers first, as found: reading the modules moves the module
-    // selection.
+    // The whole state of one moment: no other program's operation between
+    // the reads (its module selection, its register writes). The registers
+    // first, as found: reading the modules moves the module selection.
+    std::optional<HardwareLock> lock(std::in_place, p);
     const RawReader reader(p);
     json i2c = json::array();
     for (const I2cSource &s : board->i2c)
@@ -324,6 +327,7 @@ int dump(const Context &c, const std::string &file)
 
     const Snapshot s = take_snapshot(p, {Section::eeprom, Section::cpld, Section::thermal,
                                          Section::fan, Section::psu, Section::led, Section::ports});
+    lock.reset();
     json show = document("show");
     show_json(s, show);
     doc["show"] = show;

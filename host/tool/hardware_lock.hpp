@@ -7,8 +7,14 @@
 // program of ours holds the support library's global lock (System V shared
 // memory, key 0xF00DF00D, "vexa-global-lock", a robust process-shared mutex)
 // around each library call that touches the hardware, and around each
-// operation whose calls must not interleave with another program's (a page
-// select with its reads and the return to page 0; a whole management pass).
+// operation whose calls must not interleave with another program's: each
+// section that show reads (the port section's presence, RX loss and module
+// memories together), a port command's reads or its set, a whole management
+// pass (the library calls the core back from inside it, and the core calls
+// the library's functions directly, so the lock is not taken again), init's
+// start-up, cpld dump's registers and dump's whole state. Nothing is written
+// to standard output while it is held: a slow reader of a pipe does not hold
+// up the switch.
 //
 // The global lock and not a named one: a core written by a user takes the
 // same lock with the library's own vexa_shlock_global_take()/give(), with no
@@ -23,9 +29,11 @@
 // ("Detected EOWNERDEAD on take.") and carries on.
 //
 // The segment is made without permission bits, so only a process that may
-// bypass System V permission checks (root, or CAP_IPC_OWNER) can use it.
-// Without that privilege the lock is not taken: the program says so once on
-// standard error and goes on unlocked.
+// bypass System V permission checks (root, or CAP_IPC_OWNER in the user
+// namespace that owns its IPC namespace) can use it; the library stops a
+// process that cannot attach it. So the privilege is looked at first (and
+// an existing segment tried): without it the lock is not taken, the program
+// says so once on standard error and goes on unlocked.
 #pragma once
 
 namespace vexa::tool

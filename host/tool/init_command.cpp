@@ -2,6 +2,7 @@
 // system interface's, then each object interface's (thermal sensors, fans,
 // power supplies, LEDs, optical ports), as far as the library has them.
 #include "commands.hpp"
+#include "hardware_lock.hpp"
 
 namespace vexa::tool
 {
@@ -17,6 +18,9 @@ int init(const Context &c)
     nlohmann::json calls = nlohmann::json::array();
     std::string text;
     int failures = 0;
+    // The start-up is one operation: another program sees the switch before
+    // it or after it.
+    std::optional<HardwareLock> lock(std::in_place, c.platform);
     for (const char *name : functions) {
         auto fn = c.platform.maybe<int (*)()>(name);
         if (fn == nullptr)
@@ -28,6 +32,7 @@ int init(const Context &c)
         if (status < 0)
             report_error(std::string(name) + ": " + status_text(status));
     }
+    lock.reset();
     if (c.format == Format::json) {
         nlohmann::json doc = document("init");
         doc["calls"] = calls;

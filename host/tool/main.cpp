@@ -145,12 +145,15 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    int status = exit_failure;
     try {
-        return run(argc, argv);
+        status = run(argc, argv);
     } catch (const std::bad_alloc &) {
         tool::log_message(tool::Severity::critical, "out of memory");
     } catch (const std::exception &e) {
         tool::log_message(tool::Severity::error, e.what());
     }
-    return exit_failure;
+    // What could not be written (a full disk, a closed descriptor) is a
+    // failure, whatever wrote it: the help, a document, the library's text.
+    return vexa::tool::finish_output(status);
 }

@@ -1,5 +1,6 @@
 #include "manage.hpp"
 
+#include "hardware_lock.hpp"
 #include "snapshot.hpp"
 
 #include <algorithm>
@@ -58,6 +59,12 @@ std::optional<std::pair<int, int>> level_message(const std::string &text)
     if (std::sscanf(text.c_str() + at + key.size(), "%d (max=%d)", &level, &max) != 2)
         return std::nullopt;
     return std::make_pair(level, max);
+}
+
+// The library found no watched sensor that gave a temperature.
+bool no_reading_message(const std::string &text)
+{
+    return text.find("No thermal sensor could be read") != std::string::npos;
 }
 
 std::optional<int> failed_sensor_message(const std::string &text)
@@ -134,14 +141,22 @@ PassExplanation Manager::run_pass(LogCapture &log)
     auto leds = platform_.need<int (*)()>("vexa_sysi_platform_manage_leds");
     PassRecord pass;
     pass.number = ++passes_;
+    // A pass is one operation on the hardware: its readings and the speeds
+    // and LED modes set from them, the read-modify-writes of LED registers
+    // that other LEDs share included. The library calls the core back from
+    // inside the pass; the core calls the library's own functions directly,
+    // so this thread does not take the lock again.
     log.take();
-    calls_ = &pass.fan_calls;
-    pass.fans_result = fans();
-    pass.fan_messages = log.take();
-    calls_ = &pass.led_calls;
-    pass.leds_result = leds();
-    pass.led_messages = log.take();
-    calls_ = nullptr;
+    {
+        const HardwareLock lock(platform_);
+        calls_ = &pass.fan_calls;
+        pass.fans_result = fans();
+        pass.fan_messages = log.take();
+        calls_ = &pass.led_calls;
+        pass.leds_result = leds();
+        pass.led_messages = log.take();
+        calls_ = nullptr;
+    }
     return explain(pass);
 }
 
@@ -169,6 +184,7 @@ PassExplanation Manager::explain(const PassRecord &pass)
             e.fan_sets.push_back({call.id, {call.value, call.result}});
         }
     }
+    bool no_reading = false;
     for (const LogMessage &m : pass.fan_messages) {
         if (auto moved = level_message(m.text)) {
             e.level = moved->first;
@@ -176,12 +192,16 @@ PassExplanation Manager::explain(const PassRecord &pass)
         }
         if (auto sensor = failed_sensor_message(m.text))
             e.failed_sensors.push_back(*sensor);
+        no_reading = no_reading || no_reading_message(m.text);
     }
     if (e.level) {
         e.level_reason = "changed";
         level_ = e.level;
     } else if (!e.failed_sensors.empty()) {
         e.level_reason = "failed-sensor";
+        level_ = std::nullopt;
+    } else if (no_reading) {
+        e.level_reason = "no-reading";
         level_ = std::nullopt;
     } else {
         // No message: the level is the previous pass's (the library's

@@ -63,7 +63,7 @@ struct PassExplanation {
     std::optional<size_t> hottest;                                   // index into sensors
     std::vector<int> failed_sensors;                                 // named by the library
     std::optional<int> level;                                        // when known
-    std::string level_reason;     // "changed", "unchanged", "failed-sensor"
+    std::string level_reason;     // "changed", "unchanged", "failed-sensor", "no-reading"
     std::optional<int> moved_max; // the hottest value the library's message gives
     std::vector<std::pair<oid, std::pair<int, int>>> fan_sets; // fan, (rpm, result)
     std::vector<LedDecision> leds;

@@ -282,6 +282,9 @@ int manage(const Context &c, const ManageOptions &options)
             service.ready(status);
         service.pass_done(status);
         note_hangup();
+        // Output that cannot be written ends the run (the status says so).
+        if (output_failed())
+            break;
     }
     bool stopped_well = true;
     if (stop_signal) {

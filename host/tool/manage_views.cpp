@@ -38,12 +38,18 @@ std::string fan_sets_text(const std::vector<std::pair<oid, std::pair<int, int>>>
     return out.empty() ? "no fan set" : out;
 }
 
+// The level the library forces when a sensor failed or none gave a reading.
+bool forced_level(const PassExplanation &e)
+{
+    return e.level_reason == "failed-sensor" || e.level_reason == "no-reading";
+}
+
 namespace
 {
 
 std::string level_text(const PassExplanation &e)
 {
-    if (e.level_reason == "failed-sensor")
+    if (forced_level(e))
         return "the failed-sensor level";
     return e.level ? "level " + std::to_string(*e.level) : "the failed-sensor level";
 }
@@ -136,6 +142,9 @@ std::string pass_explanation(const Manager &m, const PassExplanation &e, const S
         out += "    the failed-sensor level: the library reported sensor" +
                std::string(failed.size() > 1 ? "s " : " ") + ranges(failed) +
                " failed, which raises the fans to that level\n";
+    } else if (e.level_reason == "no-reading") {
+        out += "    the failed-sensor level: the library reported that no sensor could be read, "
+               "which raises the fans to that level\n";
     } else {
         out += "    " + level_text(e) +
                ", unchanged: the library reports every change of level and reported none\n";
@@ -213,8 +222,7 @@ json pass_json(const Manager &m, const PassExplanation &e)
                       {"sensors", sensors},
                       {"hottest", hottest},
                       {"failed_sensors", e.failed_sensors},
-                      {"level", e.level_reason == "failed-sensor" || !e.level ? json(nullptr)
-                                                                              : json(*e.level)},
+                      {"level", forced_level(e) || !e.level ? json(nullptr) : json(*e.level)},
                       {"level_reason", e.level_reason},
                       {"set", sets}}},
         {"leds", json{{"status", status_name(e.leds_result)}, {"decisions", leds}}},
@@ -234,7 +242,7 @@ void pass_metrics(const Manager &, const PassExplanation &e, Metrics &metrics)
                       "1 when the last pass of fan control (fans) or LED management (leds) "
                       "succeeded",
                       {{"pass", pass}}, result >= 0);
-    if (e.level && e.level_reason != "failed-sensor")
+    if (e.level && !forced_level(e))
         metrics.gauge("vexa_management_level", "Thermal level of the last management pass", {},
                       *e.level);
     metrics.gauge("vexa_management_failed_sensors",

@@ -95,6 +95,20 @@ std::string printable(const std::string &text)
     return out;
 }
 
+std::string printable_lines(const std::string &text)
+{
+    std::string out;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        const bool newline = end != std::string::npos;
+        if (!newline)
+            end = text.size();
+        out += printable(text.substr(start, end - start)) + (newline ? "\n" : "");
+        start = end + 1;
+    }
+    return out;
+}
+
 std::string paint(const Style &style, const std::string &state, const std::string &text)
 {
     const char *colour = style.colour ? colour_of(state) : nullptr;

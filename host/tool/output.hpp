@@ -27,6 +27,8 @@ struct Style {
 // characters and bytes that are no UTF-8 shown as \xNN, so that it cannot
 // steer the terminal.
 std::string printable(const std::string &text);
+// The same for each line of a text, its newlines kept.
+std::string printable_lines(const std::string &text);
 // A state word ("ok", "absent", "failed", "error") in its colour.
 std::string paint(const Style &style, const std::string &state, const std::string &text);
 std::string paint_state(const Style &style, const std::string &state);

@@ -1,8 +1,11 @@
 // port N eeprom|dom|control [NAME [VALUE]]: one optical port through the
 // library's port interface.
 #include "commands.hpp"
+#include "hardware_lock.hpp"
 #include "module_reader.hpp"
 #include "views.hpp"
+
+#include "library_lookup.hpp"
 
 #include "vexa/status.h"
 
@@ -45,6 +48,7 @@ constexpr ControlRow controls[] = {
     {"tx-disable-lane", PORT_CONTROL_TX_DISABLE_LANE, 0xFFFF},
     {"lp-mode", PORT_CONTROL_LP_MODE, 1},
 };
+constexpr size_t control_count = std::size(controls);
 
 const ControlRow &control_of(const std::string &name)
 {
@@ -78,6 +82,111 @@ json memory_json(const ModuleMemory &m)
                 {"diagnostics", diagnostics},
                 {"pages", pages},
                 {"notes", m.notes}};
+}
+
+// What a control of a cage can do on a model: its signals as the board
+// wires them (an SFP+ cage has the TX_DISABLE, RX_LOS and TX_FAULT pins; a
+// QSFP cage ResetL and LPMode, and its module's transmitter-disable byte 86
+// of SFF-8636, one bit for each of its four lanes).
+enum Access : uint8_t { none = 0, read = 1, write = 2, read_write = read | write };
+
+struct CageControls {
+    const char *model;
+    host::CageKind kind;
+    // In the order of controls[]: reset-pulse, reset, rx-los, tx-fault,
+    // tx-disable, tx-disable-lane, lp-mode.
+    Access access[control_count];
+    int lanes; // of tx-disable-lane
+};
+
+// clang-format off
+constexpr CageControls cage_controls[] = {
+    // model kind                   reset-pulse reset       rx-los tx-fault tx-disable  lane   lp-mode     lanes
+    {"a", host::CageKind::sfp,   {none,       none,       read,  read,    read_write, none,  none},       0},
+    {"a", host::CageKind::qsfp,  {write,      read_write, none,  none,    read_write, write, read_write}, 4},
+    {"b", host::CageKind::qsfp,  {write,      read_write, none,  none,    none,       none,  read_write}, 0},
+};
+// clang-format on
+
+const char *cage_name(host::CageKind kind)
+{
+    return kind == host::CageKind::sfp ? "SFP+" : "QSFP";
+}
+
+// The controls of the port's cage on this platform; null for a platform
+// the tool has no table of, whose library alone says what its ports do.
+const CageControls *cage_of(const Platform &p, int port)
+{
+    const host::ModelRow *model = host::model_of_platform(p.name());
+    if (model == nullptr)
+        return nullptr;
+    for (const host::PortBank &range : model->units.banks)
+        if (port >= range.first && port < range.first + range.count)
+            for (const CageControls &cage : cage_controls)
+                if (std::string_view(cage.model) == model->name && cage.kind == range.kind)
+                    return &cage;
+    return nullptr;
+}
+
+Access access_of(const CageControls &cage, const ControlRow &row)
+{
+    return cage.access[static_cast<size_t>(&row - controls)];
+}
+
+// The names of the controls of the cage that can do `what`.
+std::string controls_with(const CageControls &cage, Access what)
+{
+    std::string names;
+    for (const ControlRow &row : controls)
+        if (access_of(cage, row) & what)
+            names += (names.empty() ? "" : ", ") + std::string(row.name);
+    return names.empty() ? "none" : names;
+}
+
+// Refuses, before the library is asked, what the port's cage cannot do: a
+// control it does not have, reading a control that can only be set and
+// setting one that can only be read.
+void check_control(const Platform &p, int port, const ControlRow &row, Access what)
+{
+    const CageControls *cage = cage_of(p, port);
+    if (cage == nullptr)
+        return;
+    const std::string where = "port " + std::to_string(port) + " (" + cage_name(cage->kind) + ")";
+    const Access access = access_of(*cage, row);
+    if (access == none)
+        throw cli::UsageError(where + " has no " + row.name +
+                              " control; its controls: " + controls_with(*cage, read_write));
+    if (what == read && !(access & read))
+        throw cli::UsageError(
+            where + ": " + row.name +
+            " can only be set; the controls it reads: " + controls_with(*cage, read));
+    if (what == write && !(access & write))
+        throw cli::UsageError(
+            where + ": " + row.name +
+            " can only be read; the controls it sets: " + controls_with(*cage, write));
+}
+
+// The value to set: 0 or 1 ("off", "on"); a reset pulse only 1; a lane
+// request (bits 8 to 15 the lane from 1, 0 for all; bits 0 to 7 non-zero to
+// disable) only of a lane the cage has.
+long control_value(const Platform &p, int port, const ControlRow &row, const std::string &text)
+{
+    long value = 0;
+    if (text == "on" || text == "off")
+        value = text == "on";
+    else
+        value = parse_number(text, 0, row.max, std::string(row.name) + " value");
+    if (row.control == PORT_CONTROL_RESET_PULSE && value != 1)
+        throw cli::UsageError("reset-pulse value '" + text +
+                              "': only 1, a pulse (the module into reset and out again)");
+    const CageControls *cage = cage_of(p, port);
+    if (row.control == PORT_CONTROL_TX_DISABLE_LANE && cage != nullptr &&
+        (value >> 8) > cage->lanes)
+        throw cli::UsageError("tx-disable-lane value '" + text + "': lane " +
+                              std::to_string(value >> 8) + ", but port " + std::to_string(port) +
+                              " (" + cage_name(cage->kind) + ") has lanes 1 to " +
+                              std::to_string(cage->lanes) + " (0 for all of them)");
+    return value;
 }
 
 // The hexdumps of the upper pages, or why one is not there.
@@ -164,12 +273,13 @@ int control(const Context &c, int port, const std::vector<std::string> &args)
     doc["port"] = port;
     if (args.size() == 2) {
         const ControlRow &row = control_of(args[0]);
-        long value = 0;
-        if (args[1] == "on" || args[1] == "off")
-            value = args[1] == "on";
-        else
-            value = parse_number(args[1], 0, row.max, std::string(row.name) + " value");
-        const int status = set(port, row.control, static_cast<int>(value));
+        check_control(p, port, row, write);
+        const long value = control_value(p, port, row, args[1]);
+        int status = 0;
+        {
+            const HardwareLock lock(p);
+            status = set(port, row.control, static_cast<int>(value));
+        }
         doc["controls"] = json::array(
             {json{{"name", row.name}, {"set", value}, {"status", status_name(status)}}});
         if (c.format == Format::json)
@@ -188,16 +298,28 @@ int control(const Context &c, int port, const std::vector<std::string> &args)
     if (args.empty())
         for (const ControlRow &row : controls)
             rows.push_back(&row);
-    else
+    else {
         rows.push_back(&control_of(args[0]));
+        check_control(p, port, *rows[0], read);
+    }
+    struct Reading {
+        int has = 0, status = 0, value = 0;
+    };
+    std::vector<Reading> readings(rows.size());
+    {
+        // The controls of one moment.
+        const HardwareLock lock(p);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            supported(port, rows[i]->control, &readings[i].has);
+            readings[i].status = get(port, rows[i]->control, &readings[i].value);
+        }
+    }
     json list = json::array();
     std::string out = "Port " + std::to_string(port) + " controls\n";
     int failures = 0;
-    for (const ControlRow *row : rows) {
-        int has = 0;
-        supported(port, row->control, &has);
-        int value = 0;
-        const int status = get(port, row->control, &value);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ControlRow *row = rows[i];
+        const auto [has, status, value] = readings[i];
         // A control that cannot be read (reset-pulse, tx-disable-lane) is
         // reported as such; a failure of one that the port has counts.
         const bool counts = status < 0 && status != ST_UNSUPPORTED;
@@ -218,9 +340,13 @@ int control(const Context &c, int port, const std::vector<std::string> &args)
     }
     doc["controls"] = list;
     emit(c.format == Format::json ? json_text(doc) : out);
-    // Asking for one control that cannot be read is a failure too.
-    if (rows.size() == 1 && list[0]["status"] != "ST_OK")
+    // Asking for one control that the library cannot read is a failure too.
+    if (rows.size() == 1 && list[0]["status"] != "ST_OK") {
+        if (failures == 0)
+            report_error("port " + std::to_string(port) + ": reading " + rows[0]->name +
+                         " failed: " + status_text(readings[0].status));
         return cli::exit_failure;
+    }
     return failures ? cli::exit_failure : cli::exit_ok;
 }
 

@@ -158,8 +158,11 @@ void read_signals(const Platform &p, bool rx_los_by_port, PortView &pv)
 namespace
 {
 
+// The port section is one operation on the hardware: the presence and RX
+// loss as the modules' memories are read.
 PortsView read_ports(const Platform &p)
 {
+    const HardwareLock lock(p);
     PortsView view;
     view.count = p.port_count();
     std::vector<bool> present, loss;
@@ -349,6 +352,8 @@ std::optional<uint32_t> led_state_mode(const Platform &platform, oid led, int fi
     return std::nullopt;
 }
 
+// Each section is read whole while the switch's hardware lock is held (other
+// programs may run between sections): a section's records are of one moment.
 Snapshot take_snapshot(const Platform &p, const std::vector<Section> &sections)
 {
     Snapshot s;
@@ -366,21 +371,26 @@ Snapshot take_snapshot(const Platform &p, const std::vector<Section> &sections)
         s.eeprom = read_eeprom(p);
     if (s.has(Section::cpld))
         s.cpld_status = p.cpld_versions(s.cpld_versions);
-    if (s.has(Section::thermal))
+    if (s.has(Section::thermal)) {
+        const HardwareLock lock(p);
         for (oid id : of_type(OID_TYPE_THERMAL)) {
             ThermalView t{id, 0, {}};
             t.status = p.thermal(id, t.record);
             s.thermal.push_back(t);
         }
+    }
     // The supplies are read for their fans as well.
     std::vector<PsuView> psus;
-    if (s.has(Section::psu) || s.has(Section::fan))
+    if (s.has(Section::psu) || s.has(Section::fan)) {
+        const HardwareLock lock(p);
         for (oid id : of_type(OID_TYPE_PSU)) {
             PsuView v{id, 0, {}};
             v.status = p.psu(id, v.record);
             psus.push_back(v);
         }
+    }
     if (s.has(Section::fan)) {
+        const HardwareLock lock(p);
         const std::optional<int> sys_max = p.config_int("SYS_FAN_RPM_MAX");
         const std::optional<int> psu_max = p.config_int("PSU_FAN_RPM_MAX");
         std::vector<oid> fans = of_type(OID_TYPE_FAN);
@@ -401,7 +411,8 @@ Snapshot take_snapshot(const Platform &p, const std::vector<Section> &sections)
     }
     if (s.has(Section::psu))
         s.psus = psus;
-    if (s.has(Section::led))
+    if (s.has(Section::led)) {
+        const HardwareLock lock(p);
         for (oid id : of_type(OID_TYPE_LED)) {
             LedView l{id, 0, {}, {}};
             l.status = p.led(id, l.record);
@@ -416,6 +427,7 @@ Snapshot take_snapshot(const Platform &p, const std::vector<Section> &sections)
                 l.fans_shown = fans_text(p, l.fans);
             s.leds.push_back(l);
         }
+    }
     if (s.has(Section::ports))
         s.ports = read_ports(p);
     return s;

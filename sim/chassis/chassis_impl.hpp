@@ -77,7 +77,9 @@ struct TransactionLog {
     Counters counters;
     unsigned seq = 0;
     std::function<void(const Transaction &)> sink;
-    // Numbers the transaction, counts it, hands it to the sink and keeps it.
+    int origin = 0; // the process whose request is served now, 0 when unknown
+    // Numbers the transaction, gives it the process it came from, counts it,
+    // hands it to the sink and keeps it.
     void record(Transaction t);
 };
 

@@ -140,7 +140,8 @@ std::string to_json_line(const Transaction &t)
                       ",\"address\":" + address + ",\"kind\":\"" + to_string(t.kind) +
                       "\",\"register\":" + reg + ",\"data\":\"" + hex_bytes(t.data) +
                       "\",\"length\":" + std::to_string(t.data.size()) +
-                      ",\"result\":" + std::to_string(t.result) + "}";
+                      ",\"result\":" + std::to_string(t.result) +
+                      ",\"pid\":" + (t.pid > 0 ? std::to_string(t.pid) : "null") + "}";
     return out;
 }
 

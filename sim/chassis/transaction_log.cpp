@@ -8,6 +8,7 @@ namespace vexa::sim
 void TransactionLog::record(Transaction t)
 {
     t.seq = ++seq;
+    t.pid = origin;
     counters.transactions++;
     if (t.result != 0)
         counters.failed++;

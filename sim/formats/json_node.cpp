@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -19,7 +20,10 @@ namespace
 // object: the parser keeps its own stack, the limit keeps everything that
 // walks the document afterwards off the machine's. (The library's parse
 // with a callback checks the depth as well, but scans every member of an
-// object each time one of its objects ends: quadratic in the members.)
+// object each time one of its objects ends: quadratic in the members.) A
+// key that its object has already is refused, with the object's path: a
+// second value would silently replace the first (a recorded register, a
+// fault of a scenario).
 class DocumentBuilder
 {
   public:
@@ -42,10 +46,16 @@ class DocumentBuilder
     bool end_array() { return close(); }
 
     // Every member's key comes here before its value: a key the object has
-    // already is found here. Its later value replaces the earlier one.
+    // already is found here (a lookup in the object's map).
     bool key(string_t &name)
     {
-        member_ = &(*open_.back())[name];
+        json &object = *open_.back();
+        if (object.contains(name)) {
+            duplicate_ = name;
+            return false;
+        }
+        member_ = &object[name];
+        key_ = std::move(name);
         return true;
     }
 
@@ -58,6 +68,9 @@ class DocumentBuilder
     json &document() { return document_; }
     const std::string &error() const { return error_; }
     bool too_deep() const { return too_deep_; }
+    // The key given twice, and the path of its object ("" for the document).
+    const std::optional<std::string> &duplicate() const { return duplicate_; }
+    std::string path() const { return paths_.empty() ? std::string() : paths_.back(); }
 
   private:
     // The place of the next value: the document, the next element of the
@@ -86,15 +99,27 @@ class DocumentBuilder
             too_deep_ = true;
             return false;
         }
+        // The path of the new container, as errors name keys: "raw.i2c[1]".
+        std::string path;
+        if (!open_.empty()) {
+            const json &parent = *open_.back();
+            path = paths_.back();
+            if (parent.is_array())
+                path += "[" + std::to_string(parent.size()) + "]";
+            else
+                path += (path.empty() ? "" : ".") + key_;
+        }
         json *at = place();
         *at = std::move(container);
         open_.push_back(at);
+        paths_.push_back(std::move(path));
         return true;
     }
 
     bool close()
     {
         open_.pop_back();
+        paths_.pop_back();
         return true;
     }
 
@@ -103,9 +128,12 @@ class DocumentBuilder
     // good while its container is open: nothing is added to its parent
     // before it closes.
     std::vector<json *> open_;
+    std::vector<std::string> paths_; // of the open containers
     json *member_ = nullptr;
+    std::string key_; // of the member whose value comes next
     std::string error_;
     bool too_deep_ = false;
+    std::optional<std::string> duplicate_;
 };
 
 } // namespace
@@ -118,6 +146,9 @@ json parse_document(const std::string &text, const std::string &what)
     if (builder.too_deep())
         throw SimError(what + ": arrays and objects nest deeper than " + std::to_string(max_depth) +
                        " levels");
+    if (builder.duplicate())
+        throw SimError((builder.path().empty() ? what : builder.path()) + ": the key \"" +
+                       *builder.duplicate() + "\" is given twice");
     throw SimError(what + " is not valid JSON: " + builder.error());
 }
 

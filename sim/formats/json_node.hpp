@@ -32,7 +32,9 @@ using nlohmann::json;
 constexpr int max_depth = 64;
 
 // The document of a JSON text; what ("scenario", "dump") names it in errors.
-// Throws SimError when the text is no JSON or nests deeper than max_depth.
+// Throws SimError when the text is no JSON, nests deeper than max_depth or
+// gives a key twice in one object (the error names the key and the path of
+// its object).
 json parse_document(const std::string &text, const std::string &what);
 // The whole text of a file of at most `limit` bytes; what ("scenario file")
 // names it in errors.
@@ -49,13 +51,18 @@ class KeyError : public SimError
 class Node
 {
   public:
-    Node(const json &value, std::string path) : j_(value), path_(std::move(path)) {}
+    // `document` names the whole document in errors of its root (whose path
+    // is empty): "scenario" or "dump".
+    Node(const json &value, std::string path, const char *document = "scenario")
+        : j_(value), path_(std::move(path)), document_(document)
+    {
+    }
     const json &json_value() const { return j_; }
     const std::string &path() const { return path_; }
 
     [[noreturn]] void fail(const std::string &why) const
     {
-        throw KeyError((path_.empty() ? "scenario" : path_) + ": " + why);
+        throw KeyError((path_.empty() ? std::string(document_) : path_) + ": " + why);
     }
 
     // A JSON integer or a "0x.."/decimal string, within [lo, hi].
@@ -164,6 +171,7 @@ class Node
   private:
     const json &j_;
     std::string path_;
+    const char *document_;
 };
 
 // Failures of the chassis (SimError from a unit change) name the key too.

@@ -15,9 +15,12 @@
 // raw state that "vexa-platform dump" recorded on a switch (see
 // sim/dump.hpp). The command finds the chassis's platform as a program on a
 // switch finds it in ONIE's /etc/machine.conf: in the test bed's
-// machine.conf, which VEXA_MACHINE_CONF names. The exit status is the child's (128 + signal number
-// when it was killed); 2 for a usage, scenario or set-up error, before the command runs; 127 when
-// the command cannot be started.
+// machine.conf, which VEXA_MACHINE_CONF names. The command and what it runs
+// share a System V IPC namespace of the launcher's own
+// (wrapper/ipc_namespace.h): the switch's hardware lock of the programs on
+// this chassis is theirs alone. The exit status is the child's (128 + signal
+// number when it was killed); 2 for a usage, scenario or set-up error, before
+// the command runs; 127 when the command cannot be started.
 #include "sim/chassis.hpp"
 #include "sim/dump.hpp"
 #include "sim/scenario.hpp"
@@ -27,6 +30,7 @@
 #include "launcher/test_bed_place.hpp"
 #include "models/models.hpp"
 #include "preload/vexa_sim_preload.h"
+#include "wrapper/ipc_namespace.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,7 +189,9 @@ class TransactionsFile
     {
         if (path_.empty())
             return;
-        file_.reset(std::fopen(path_.c_str(), "w"));
+        // Not the command's: a launcher started with its standard output
+        // closed would otherwise hand the file to the command as its own.
+        file_.reset(std::fopen(path_.c_str(), "we"));
         if (!file_)
             throw SetupError("cannot write '" + path_ + "': " + std::strerror(errno));
     }
@@ -313,6 +319,13 @@ int wait_for(pid_t child)
 // returns the status to end with when the command could not be started.
 int run(const Options &o)
 {
+    // The programs run on this chassis share a System V IPC namespace of
+    // their own, in which the switch's hardware lock is this chassis's
+    // (wrapper/ipc_namespace.h). Made first, while the launcher has one
+    // thread.
+    char why[256];
+    if (vexa_sim_private_ipc_namespace(why, sizeof why) < 0)
+        throw SetupError(why);
     std::optional<DumpState> dump;
     if (!o.from_dump.empty())
         dump = read_dump_file(o.from_dump);

@@ -259,6 +259,17 @@ static int relay_connection(void)
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
+    /* The connection lives as long as the program: it must not take the
+     * place of a standard stream the program was started without (a
+     * program run with standard output closed would write its output into
+     * the relay), so it goes above them. */
+    if (fd <= STDERR_FILENO) {
+        const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        next_close()(fd);
+        if (moved < 0)
+            return -1;
+        fd = moved;
+    }
     memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
     strcpy(addr.sun_path, path);

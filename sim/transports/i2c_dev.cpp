@@ -319,8 +319,14 @@ long plain(BusState &bus, ClientState &client, const Request &r)
 
 long serve(BusState &bus, ClientState &client, const Request &request)
 {
-    return request.op == Request::Op::ioctl ? ioctl(bus, client, request)
-                                            : plain(bus, client, request);
+    // The transactions of the request are the process's (the simulator
+    // lock is held throughout).
+    TransactionLog &log = bus.impl->log;
+    log.origin = request.pid;
+    const long result = request.op == Request::Op::ioctl ? ioctl(bus, client, request)
+                                                         : plain(bus, client, request);
+    log.origin = 0;
+    return result;
 }
 
 } // namespace vexa::sim

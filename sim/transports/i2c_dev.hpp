@@ -33,6 +33,7 @@ struct Request {
     unsigned long code = 0; // ioctl request number
     std::span<uint8_t> arg; // ioctl: the argument word as passed; read, write: the data
     CallerMemory *memory = nullptr;
+    int pid = 0; // the process that made it, 0 when the transport cannot tell
 };
 
 // Serves the request of a client of the bus, with the simulator lock held:

@@ -107,6 +107,7 @@ long request(uint64_t handle, Request::Op op, unsigned long code, std::span<uint
         r.code = code;
         r.arg = arg;
         r.memory = &memory;
+        r.pid = static_cast<int>(::getpid());
         return serve(*bus, it->second.state, r);
     });
 }

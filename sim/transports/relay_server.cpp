@@ -150,7 +150,7 @@ struct RelayServer {
     }
 
     long answer(std::unordered_map<uint64_t, RelayClient> &clients, const vexa_relay_request &req,
-                std::vector<Region> &regions)
+                std::vector<Region> &regions, int pid)
     {
         if (req.op == VEXA_RELAY_STORE)
             return store(regions);
@@ -166,6 +166,7 @@ struct RelayServer {
         uint64_t word = req.arg;
         Request r;
         r.memory = &memory;
+        r.pid = pid;
         if (req.op == VEXA_RELAY_IOCTL) {
             r.op = Request::Op::ioctl;
             r.code = static_cast<unsigned long>(req.code);
@@ -180,8 +181,18 @@ struct RelayServer {
         return serve(*bus->second, client->second.state, r);
     }
 
+    // The process at the other end, which the transactions of its requests
+    // name: a program opens one connection (its forked children their own).
+    static int peer_pid(int fd)
+    {
+        ucred cred{};
+        socklen_t size = sizeof cred;
+        return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 ? cred.pid : 0;
+    }
+
     void serve_connection(int fd)
     {
+        const int pid = peer_pid(fd);
         std::unordered_map<uint64_t, RelayClient> clients;
         relay_spin wait;
         relay_spin_init(&wait);
@@ -202,7 +213,7 @@ struct RelayServer {
             }
             long result;
             try {
-                result = answer(clients, req, regions);
+                result = answer(clients, req, regions, pid);
             } catch (const std::exception &) {
                 result = -EIO;
             }

@@ -7,9 +7,13 @@
  * TMPDIR, where the test beds of the chassis it builds go: in memory a
  * chassis is built and taken apart in a fraction of the time a disk's
  * journal takes, and the files go with the namespace. Its children share
- * it. VEXA_SIM_WRAPPER_TMPDIR=1 says that TMPDIR is the wrapper's (a
+ * it. COMMAND gets a System V IPC namespace of its own as well
+ * (ipc_namespace.h): the switch's hardware lock of the programs it runs on
+ * its chassis is theirs, and test programs side by side never wait for each
+ * other's. VEXA_SIM_WRAPPER_TMPDIR=1 says that TMPDIR is the wrapper's (a
  * benchmark that runs a launcher as a user would leaves it out). */
 #define _GNU_SOURCE
+#include "ipc_namespace.h"
 #include "test_bed_tmpfs.h"
 
 #include <errno.h>
@@ -38,6 +42,11 @@ int main(int argc, char **argv)
     if (argc < 2) {
         fprintf(stderr, "usage: vexa-sim-wrapper COMMAND [ARGS...]\n");
         return 2;
+    }
+    char why[256];
+    if (vexa_sim_private_ipc_namespace(why, sizeof why) < 0) {
+        fprintf(stderr, "vexa-sim-wrapper: %s\n", why);
+        return 127;
     }
     if (test_beds_in_memory() && (setenv("TMPDIR", VEXA_SIM_TEST_BED_TMPFS, 1) != 0 ||
                                   setenv("VEXA_SIM_WRAPPER_TMPDIR", "1", 1) != 0)) {

@@ -520,13 +520,20 @@ std::vector<Row> thermal_rows()
     auto sensor = [](int n) {
         return info<thermal_info_record>("vexa_thermali_info_get", thermal_oid(n));
     };
+    // A file that holds no number is a failed reading, never a temperature.
+    const Rule garbage_fails = {
+        kind(FaultKind::file_garbage),
+        all({ok, thermal_template(), thermal_status(STATUS_PRESENT | STATUS_FAILED),
+             temperature(0)})};
     const std::vector<Rule> sysfs_rules = {
         {kind(FaultKind::file_missing), all({ok, thermal_template(), thermal_absent()})},
         {failure, all({status_in({ST_INTERNAL}), thermal_template()})},
+        garbage_fails,
         {wrong, all({ok, thermal_template(), temperature(0)})}};
     const std::vector<Rule> switch_rules = {
         {kind(FaultKind::file_missing), all({ok, thermal_template(), thermal_status(0)})},
         {failure, all({status_in({ST_INTERNAL}), thermal_template()})},
+        garbage_fails,
         {wrong, all({ok, thermal_template(), thermal_status(STATUS_PRESENT), temperature(0)})}};
 
     rows.push_back(
@@ -537,6 +544,7 @@ std::vector<Row> thermal_rows()
          {},
          {{kind(FaultKind::file_missing), all({status_in({ST_MISSING}), thermal_template()})},
           {failure, all({status_in({ST_INTERNAL}), thermal_template()})},
+          garbage_fails,
           {wrong, all({ok, thermal_template()})}}});
     rows.push_back({"thermali_info_get_cpu_external",
                     only_a,

@@ -52,8 +52,8 @@ const char *const json_commands[] = {
     "port 0 eeprom",
     "port 2 eeprom",
     "port 0 control",
-    "port 0 control reset",
-    "port 1 control lp-mode 1",
+    "port {qsfp} control reset",
+    "port {qsfp} control lp-mode 1",
     "cpld dump",
     "dump -",
     "init",
@@ -73,7 +73,10 @@ TEST_P(Documents, EveryCommandsJsonIsValid)
     const Chassis &c = GetParam();
     vexa_test::TempDir dir;
     std::vector<std::string> files;
-    for (const char *command : json_commands) {
+    for (std::string command : json_commands) {
+        // A QSFP port: model A's are 48 to 53, all of model B's are.
+        if (const size_t at = command.find("{qsfp}"); at != std::string::npos)
+            command.replace(at, 6, c.model == std::string("a") ? "48" : "0");
         SCOPED_TRACE(command);
         const Result r = run_tool(c.model, std::string("--json ") + command, c.scenario);
         // 0, or 1 when the platform reported a failure; never a usage error

@@ -131,6 +131,9 @@ TEST(Dump, ChassisSimRefusesBadDumps)
         std::string name, content, message;
     } cases[] = {
         {"not-json.json", "{\"platform\": ", "dump is not valid JSON"},
+        {"array.json", "[1, 2]", "chassis-sim: dump: a dump is a JSON object"},
+        {"no-platform.json", changed("\"platform\": {", "\"platforms\": {"),
+         "chassis-sim: dump: missing \"platform\""},
         {"other.json", changed("x86-64-tarn-m73-q6-r0", "x86-64-acme-z9-r0"),
          "platform.name: no virtual chassis of platform \"x86-64-acme-z9-r0\""},
         {"register.json", changed("\"0x01\": \"0x21\"", "\"0x01\": \"0x121\""),
@@ -143,6 +146,20 @@ TEST(Dump, ChassisSimRefusesBadDumps)
          "raw.files./etc/passwd: only files under /sys/ and /var/run/broadcom/temp0"},
         {"port.json", changed("\"port\": 31", "\"port\": 32"),
          "raw.modules[5].port: 32 is out of range 0..31"},
+        // A key given twice would replace the recorded value: refused, named
+        // with the path of its object.
+        {"twice.json", changed("\"0x01\": \"0x21\"", "\"0x01\": \"0x21\", \"0x01\": \"0x22\""),
+         "raw.i2c[1].registers: the key \"0x01\" is given twice"},
+        {"twice-top.json", changed("\"platform\": {", "\"platform\": 1, \"platform\": {"),
+         "dump: the key \"platform\" is given twice"},
+        // The dump's version (1, as vexa-platform writes it) is the one
+        // replayed; another, or none, is refused.
+        {"no-version.json", changed("\"schema_version\": 1", "\"schema_versions\": 1"),
+         "dump: missing \"schema_version\" (this chassis replays version 1)"},
+        {"version-2.json", changed("\"schema_version\": 1", "\"schema_version\": 2"),
+         "schema_version: 2 is not the version this chassis replays (1)"},
+        {"version-text.json", changed("\"schema_version\": 1", "\"schema_version\": \"1\""),
+         "schema_version: \"1\" is not the version this chassis replays (1)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -80,6 +80,54 @@ TEST(Manage, ExplainsPassesOfModelBAndAnUnchangedLevel)
     EXPECT_EQ(duty_writes(slurp(log), 2, 0x58), (std::vector<std::string>{"64 00", "64 00"}));
 }
 
+// Fan control fails safe: a pass in which no watched sensor of model A
+// (sensors 4 to 6, the files 3-004c, 3-004d and 3-004e) gave a temperature
+// runs the fans at the top level (19000 RPM, supply fans 18000 RPM: a duty
+// of 100 %, 0x64), and the explanation says why.
+TEST(Manage, NoSensorReadSetsTheTopLevelAndIsExplained)
+{
+    const std::string board = "/sys/bus/i2c/devices/3-004";
+    const auto missing = [&](char c) {
+        return R"({"type":"sysfs-missing","path":")" + board + c + R"(/temp1_input"})";
+    };
+    const struct {
+        const char *what;
+        std::string scenario;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a file without a number, two missing",
+         R"({"sysfs":{")" + board + R"(c/temp1_input":"abc\n"},"faults":[)" + missing('d') + "," +
+             missing('e') + "]}",
+         {"    read Switch (External):  FAILED\n",
+          "    the failed-sensor level: the library reported sensor 4 failed, which raises the "
+          "fans to that level\n",
+          "    warn: [x86_64_tarn_m71_q5] Thermal sensor 4 has failed.\n"}},
+        {"all missing",
+         R"({"faults":[)" + missing('c') + "," + missing('d') + "," + missing('e') + "]}",
+         {"    read Switch (External):  absent\n",
+          "    the failed-sensor level: the library reported that no sensor could be read, which "
+          "raises the fans to that level\n"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        vexa_test::TempDir dir;
+        const std::string log = dir.file("tx.jsonl");
+        const Result r = run(on_chassis("a", "manage --explain", dir.put("s.json", c.scenario),
+                                        "--transactions " + log));
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> lines = c.lines;
+        lines.push_back("    hottest: none of the sensors gave a reading\n");
+        lines.push_back("    set fans 1-6 19000 RPM, fans 7-8 18000 RPM\n");
+        lines.push_back(
+            "    warn: [x86_64_tarn_m71_q5] No thermal sensor could be read: fans at the top "
+            "level.\n");
+        for (const std::string &line : lines)
+            EXPECT_TRUE(has(r.out, line)) << line << "\n" << r.out;
+        EXPECT_EQ(duty_writes(slurp(log), 6, 0x59), std::vector<std::string>{"64 00"});
+        EXPECT_EQ(duty_writes(slurp(log), 6, 0x58), std::vector<std::string>{"64 00"});
+    }
+}
+
 TEST(Manage, SummaryLinePerPass)
 {
     const Result r = run_tool("a", "manage --count 3 --interval 0");

@@ -304,10 +304,15 @@ TEST(VexaPlatformSet, ModelBAndPortsOfBothModels)
     EXPECT_TRUE(has(controls.out, "  reset-pulse:      set only\n  reset:            0\n"
                                   "  rx-los:           not on this port\n"))
         << controls.out;
+    // A control an SFP+ cage does not have is refused before the library is
+    // asked.
     const Result unsupported = run_tool("a", "port 16 control reset 1");
-    EXPECT_EQ(unsupported.status, 1);
-    EXPECT_EQ(unsupported.err, "vexa-platform: error: port 16: setting reset to 1 failed: "
-                               "ST_UNSUPPORTED: not supported by this object\n");
+    EXPECT_EQ(unsupported.status, 2);
+    EXPECT_EQ(unsupported.err.rfind("vexa-platform: port 16 (SFP+) has no reset control; its "
+                                    "controls: rx-los, tx-fault, tx-disable\n",
+                                    0),
+              0u)
+        << unsupported.err;
 }
 
 // init runs the start-up as the core does: on model B the optical modules

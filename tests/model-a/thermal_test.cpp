@@ -56,6 +56,19 @@ TEST_F(ThermalTest, CpuCoreIsTheHotterCore)
     EXPECT_EQ(get(1).temperature, 0) << "the largest value, at least 0";
     EXPECT_TRUE(chassis->transactions().empty());
 
+    // A core file that holds no number makes the reading failed, whatever
+    // the other holds.
+    for (const char *text : {"NaN\n", "abc\n", "\n"}) {
+        SCOPED_TRACE(text);
+        chassis->write_sysfs("/sys/devices/platform/coretemp.0/temp2_input", "41000\n");
+        chassis->write_sysfs("/sys/devices/platform/coretemp.0/temp3_input", text);
+        info = get(1);
+        expect_template(info, 1);
+        EXPECT_EQ(info.status, STATUS_PRESENT | STATUS_FAILED);
+        EXPECT_EQ(info.temperature, 0);
+    }
+    EXPECT_TRUE(chassis->transactions().empty());
+
     chassis->remove_sysfs("/sys/devices/platform/coretemp.0/temp3_input");
     get(1, ST_MISSING);
 }

@@ -129,6 +129,22 @@ TEST_P(BusTest, SlaveAddressChecksAsI2cDev)
     EXPECT_EQ(i2c_smbus_read_byte_data(fd.get(), 0), 0xFF);
 }
 
+// The log names the process a transaction came from where the transport
+// knows it: the in-process transport's caller is this process; umockdev's
+// clients are not known (0, null in the transactions file).
+TEST_P(BusTest, TheLogNamesTheProcessWhereTheTransportKnowsIt)
+{
+    Fd fd(2);
+    ASSERT_EQ(fd.slave(0x32), 0);
+    ASSERT_EQ(i2c_smbus_write_byte_data(fd.get(), 3, 0x5A), 0);
+    ASSERT_GE(i2c_smbus_read_byte_data(fd.get(), 3), 0);
+    const std::vector<Transaction> log = chassis->transactions(2, 0x32);
+    ASSERT_EQ(log.size(), 2u);
+    const int expected = GetParam() == Transport::in_process ? static_cast<int>(::getpid()) : 0;
+    for (const Transaction &t : log)
+        EXPECT_EQ(t.pid, expected);
+}
+
 TEST_P(BusTest, FunctionalityAndUnsupportedTransactions)
 {
     Fd fd(2);
@@ -693,14 +709,16 @@ TEST(TransactionLine, AsTheTransactionsFileHoldsIt)
     t.data = {0x00, 0x00, 0x55, 0xAA};
     EXPECT_EQ(to_json_line(t),
               "{\"seq\":1,\"bus\":2,\"address\":\"0x50\",\"kind\":\"write\",\"register\":"
-              "null,\"data\":\"00 00 55 aa\",\"length\":4,\"result\":0}");
+              "null,\"data\":\"00 00 55 aa\",\"length\":4,\"result\":0,\"pid\":null}");
     t.kind = Kind::byte_data_read;
     t.reg = 7;
     t.data = {};
     t.result = -6;
+    t.pid = 4242;
     EXPECT_EQ(to_json_line(t),
               "{\"seq\":1,\"bus\":2,\"address\":\"0x50\",\"kind\":\"byte-data-read\","
-              "\"register\":\"0x07\",\"data\":\"\",\"length\":0,\"result\":-6}");
+              "\"register\":\"0x07\",\"data\":\"\",\"length\":0,\"result\":-6,"
+              "\"pid\":4242}");
 }
 
 TEST(KindNames, AsTheLogWritesThem)

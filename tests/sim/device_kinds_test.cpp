@@ -109,7 +109,8 @@ TEST_F(BareChassisTest, ScenarioTakesTheSupplyByItsDumpName)
 // dump does not record, is refused under its key.
 TEST(DumpKinds, ReadByTheirNamesAndRefusedUnderTheirKey)
 {
-    const std::string head = R"({"platform": {"name": "x86-64-tarn-m71-q5-r0"}, "raw": {"i2c": [)";
+    const std::string head =
+        R"({"schema_version": 1, "platform": {"name": "x86-64-tarn-m71-q5-r0"}, "raw": {"i2c": [)";
     const auto entry = [&](const std::string &device, const std::string &state) {
         return head + R"({"bus": 6, "address": "0x59", "device": ")" + device + "\"" + state +
                "}]}}";

@@ -123,12 +123,34 @@ class TempFile
     std::string path_;
 };
 
+// A line of the transactions file without its last member, "pid": the
+// program that made the transaction on the relay, null on umockdev's
+// transport (which does not tell); `pid` gets its value.
+std::string without_pid(const std::string &line, const std::string &transport, std::string &pid)
+{
+    const std::string key = ",\"pid\":";
+    const size_t at = line.rfind(key);
+    if (at == std::string::npos || line.back() != '}')
+        return line;
+    pid = line.substr(at + key.size(), line.size() - 1 - at - key.size());
+    if (transport == "relay")
+        EXPECT_TRUE(!pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos)
+            << line;
+    else
+        EXPECT_EQ(pid, "null") << line;
+    return line.substr(0, at) + "}";
+}
+
 class Launcher : public ::testing::TestWithParam<std::string>
 {
   protected:
     Outcome sim(const std::string &model, const std::string &script, const std::string &extra = "")
     {
         return ::sim(model, script, extra, GetParam());
+    }
+    std::string without_pid(const std::string &line, std::string &pid) const
+    {
+        return ::without_pid(line, GetParam(), pid);
     }
 };
 
@@ -171,12 +193,20 @@ TEST_P(Launcher, I2cgetAndI2csetOnTheCplds)
     EXPECT_EQ(r.out, "0x21\n0x73\n0x00\nError: Read failed\n");
     auto lines = log.lines();
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "{\"seq\":1,\"bus\":2,\"address\":\"0x32\",\"kind\":\"byte-data-read\","
-                        "\"register\":\"0x01\",\"data\":\"21\",\"length\":1,\"result\":0}");
-    EXPECT_EQ(lines[1], "{\"seq\":2,\"bus\":2,\"address\":\"0x32\",\"kind\":\"byte-data-write\","
-                        "\"register\":\"0x07\",\"data\":\"73\",\"length\":1,\"result\":0}");
-    EXPECT_EQ(lines.back(), "{\"seq\":6,\"bus\":2,\"address\":\"0x40\",\"kind\":\"byte-data-read\","
-                            "\"register\":\"0x00\",\"data\":\"\",\"length\":0,\"result\":-6}");
+    std::string first, second, last;
+    EXPECT_EQ(without_pid(lines[0], first),
+              "{\"seq\":1,\"bus\":2,\"address\":\"0x32\",\"kind\":\"byte-data-read\","
+              "\"register\":\"0x01\",\"data\":\"21\",\"length\":1,\"result\":0}");
+    EXPECT_EQ(without_pid(lines[1], second),
+              "{\"seq\":2,\"bus\":2,\"address\":\"0x32\",\"kind\":\"byte-data-write\","
+              "\"register\":\"0x07\",\"data\":\"73\",\"length\":1,\"result\":0}");
+    EXPECT_EQ(without_pid(lines.back(), last),
+              "{\"seq\":6,\"bus\":2,\"address\":\"0x40\",\"kind\":\"byte-data-read\","
+              "\"register\":\"0x00\",\"data\":\"\",\"length\":0,\"result\":-6}");
+    // Each line names its own program: i2cget, then i2cset.
+    if (GetParam() == "relay") {
+        EXPECT_NE(first, second);
+    }
 }
 
 // A transactions file that cannot take every line is said to be
@@ -226,8 +256,11 @@ TEST_P(Launcher, I2ctransferCombinesMessages)
     EXPECT_EQ(r.out, "0x21\n0x54 0x6c 0x76 0x49\n"); // "TlvI"
     auto lines = log.lines();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1], "{\"seq\":2,\"bus\":2,\"address\":\"0x32\",\"kind\":\"read\","
-                        "\"register\":null,\"data\":\"21\",\"length\":1,\"result\":0}");
+    std::string pid;
+    EXPECT_EQ(without_pid(lines[1], pid),
+              "{\"seq\":2,\"bus\":2,\"address\":\"0x32\",\"kind\":\"read\","
+              "\"register\":null,\"data\":\"21\",\"length\":1,"
+              "\"result\":0}");
 }
 
 TEST_P(Launcher, PmbusWordsWithPec)
@@ -270,7 +303,8 @@ TEST_P(PlainEepromTest, PatternWrittenAndReadBack)
                          "\nread 8: 5a 45 50 20 74 65 73 74\n");
     auto lines = log.lines();
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[2],
+    std::string pid;
+    EXPECT_EQ(without_pid(lines[2], transport, pid),
               "{\"seq\":3,\"bus\":2,\"address\":\"0x50\",\"kind\":\"write\",\"register\":null,"
               "\"data\":\"" +
                   a + " 5a 45 50 20 74 65 73 74\",\"length\":" + std::to_string(w + 8) +

@@ -963,9 +963,15 @@ TEST_F(BareChassisTest, DeepNestingIsRefusedBeforeAnythingWalksIt)
     };
     EXPECT_EQ(why(nested(64)), "devices[0]: missing \"bus\"");
     EXPECT_EQ(why(nested(65)), "scenario: arrays and objects nest deeper than 64 levels");
-    // A key given twice: its later value is the one read.
-    EXPECT_EQ(why(R"({"buses": [1024], "buses": [5]})"), "accepted");
-    EXPECT_EQ(why(R"({"buses": [5], "buses": [1024]})"), "buses[0]: 1024 is out of range 0..1023");
+    // A key given twice is refused, named with the path of its object: a
+    // later value would silently replace the earlier one.
+    EXPECT_EQ(why(R"({"buses": [1024], "buses": [5]})"),
+              "scenario: the key \"buses\" is given twice");
+    EXPECT_EQ(why(R"({"devices": [{"bus": 2, "address": "0x50", "type": "eeprom"},)"
+                  R"( {"bus": 2, "bus": 3}]})"),
+              "devices[1]: the key \"bus\" is given twice");
+    EXPECT_EQ(why(R"({"units": {"psus": {"1": "failed", "1": "present"}}})"),
+              "units.psus: the key \"1\" is given twice");
     // Numbers beyond what JSON's reader holds, or beyond a whole number.
     EXPECT_NE(why(R"({"buses": [1e400]})").find("scenario is not valid JSON"), std::string::npos);
     EXPECT_EQ(why(R"({"buses": [123456789012345678901234567890]})"),

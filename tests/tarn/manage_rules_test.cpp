@@ -68,39 +68,47 @@ struct SurveyCase {
     std::vector<reading> sensors;
     int32_t hottest;
     int failed;
+    int counted; // sensors that gave a temperature
     int level;
 };
 
 TEST(ThermalLevels, SurveyOfTheWatchedSensors)
 {
     const SurveyCase cases[] = {
-        {"the hottest counts", {sensor(30000), sensor(52000), sensor(41000)}, 52000, 0, 2},
-        {"exactly 25000", {sensor(25000), sensor(1000), sensor(0)}, 25000, 0, 0},
-        {"25001", {sensor(25001), sensor(1000), sensor(0)}, 25001, 0, 1},
-        {"80001", {sensor(20000), sensor(80001), sensor(0)}, 80001, 0, 5},
+        {"the hottest counts", {sensor(30000), sensor(52000), sensor(41000)}, 52000, 0, 3, 2},
+        {"exactly 25000", {sensor(25000), sensor(1000), sensor(0)}, 25000, 0, 3, 0},
+        {"25001", {sensor(25001), sensor(1000), sensor(0)}, 25001, 0, 3, 1},
+        {"80001", {sensor(20000), sensor(80001), sensor(0)}, 80001, 0, 3, 5},
         {"a failed sensor forces the top level",
          {sensor(30000), sensor(90000, failed), sensor(41000)},
          41000,
          1,
+         2,
          5},
-        {"two failed", {sensor(0, failed), sensor(0, failed), sensor(20000)}, 20000, 2, 5},
+        {"two failed", {sensor(0, failed), sensor(0, failed), sensor(20000)}, 20000, 2, 1, 5},
         {"absent and unanswered sensors neither heat nor fail",
          {sensor(90000, 0), sensor(90000, failed, false), sensor(30000)},
          30000,
          0,
+         1,
          1},
+        // No temperature at all is no cool board: the top level.
         {"all unreadable",
          {sensor(0, 0, false), sensor(0, 0, false), sensor(0, 0, false)},
          0,
          0,
-         0},
-        {"below zero stays at 0", {sensor(-5000), sensor(-100), sensor(-1)}, 0, 0, 0},
+         0,
+         5},
+        {"all absent", {sensor(30000, 0), sensor(30000, 0), sensor(30000, 0)}, 0, 0, 0, 5},
+        {"all failed", {sensor(0, failed), sensor(0, failed), sensor(0, failed)}, 0, 3, 0, 5},
+        {"below zero stays at 0", {sensor(-5000), sensor(-100), sensor(-1)}, 0, 0, 3, 0},
     };
     for (const SurveyCase &c : cases) {
         SCOPED_TRACE(c.what);
         const auto survey = platform::manage::survey_sensors(c.sensors);
         EXPECT_EQ(survey.hottest, c.hottest);
         EXPECT_EQ(survey.failed, c.failed);
+        EXPECT_EQ(survey.counted, c.counted);
         EXPECT_EQ(platform::manage::fan_control_level(tarn::speed_control_table__, survey),
                   c.level);
     }

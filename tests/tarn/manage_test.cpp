@@ -103,22 +103,83 @@ TEST_P(ManageTest, EveryFailedSensorIsReported)
     std::vector<std::string> expected;
     for (int sensor : manage().watched)
         expected.push_back(warning("Thermal sensor " + std::to_string(sensor) + " has failed."));
+    // None gave a temperature either.
+    expected.push_back(warning("No thermal sensor could be read: fans at the top level."));
     EXPECT_EQ(log_lines(), expected);
     EXPECT_EQ(chassis_targets(), std::vector<std::string>(6, "19000"));
 }
 
-TEST_P(ManageTest, UnreadableAndAbsentSensorsLeaveLevelZero)
+// Fan control fails safe: a pass in which no watched sensor gave a
+// temperature (absent, unreadable, failed, a file without a number: a hung
+// bus, a missing driver) runs the fans at the top level and says that no
+// sensor could be read; with one sensor that reads, the level is that
+// sensor's. A file without a number is a failed sensor, with its warning.
+TEST_P(ManageTest, FanControlFailsSafeWithoutReadings)
 {
-    set_watched({90000, 90000, 90000, 90000});
+    enum class Spoil { none, absent, unreadable, empty_line, letters, nan };
+    struct Case {
+        const char *what;
+        std::vector<Spoil> sensors; // the watched sensors in order; the rest read 30000
+        bool no_reading;            // the "no sensor" warning and the top level
+    };
+    const Case cases[] = {
+        {"all absent", {Spoil::absent, Spoil::absent, Spoil::absent, Spoil::absent}, true},
+        {"all unreadable",
+         {Spoil::unreadable, Spoil::unreadable, Spoil::unreadable, Spoil::unreadable},
+         true},
+        {"a file without a number and the others missing",
+         {Spoil::letters, Spoil::absent, Spoil::absent, Spoil::absent},
+         true},
+        {"two unusable, one reads",
+         {Spoil::absent, Spoil::unreadable, Spoil::none, Spoil::absent},
+         false},
+        {"one unusable", {Spoil::none, Spoil::absent, Spoil::none, Spoil::none}, false},
+        {"letters", {Spoil::none, Spoil::letters, Spoil::none, Spoil::none}, false},
+        {"NaN", {Spoil::nan, Spoil::none, Spoil::none, Spoil::none}, false},
+        {"an empty line", {Spoil::none, Spoil::none, Spoil::empty_line, Spoil::none}, false},
+    };
     const std::vector<int> &watched = manage().watched;
-    for (std::size_t i = 0; i < watched.size(); ++i)
-        if (i != 2)
-            remove_sensor(watched[i]);                      // absent
-    chassis->set_sysfs_unreadable(sensor_file(watched[2])); // the call fails
-    EXPECT_EQ(manage_fans(), ST_OK);
-    EXPECT_EQ(chassis_targets(), std::vector<std::string>(6, "7000"));
-    EXPECT_EQ(bus_log(), duty_commands(40));
-    EXPECT_TRUE(log->lines().empty()) << "still level 0";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        set_watched({30000, 30000, 30000, 30000});
+        ASSERT_EQ(manage_fans(), ST_OK); // level 1 before
+        log->clear();
+        chassis->clear_transactions();
+        std::vector<std::string> expected;
+        bool failed = false;
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            const int sensor = watched[i];
+            const std::string text = c.sensors[i] == Spoil::letters      ? "abc\n"
+                                     : c.sensors[i] == Spoil::nan        ? "NaN\n"
+                                     : c.sensors[i] == Spoil::empty_line ? "\n"
+                                                                         : "";
+            if (c.sensors[i] == Spoil::absent)
+                remove_sensor(sensor);
+            else if (c.sensors[i] == Spoil::unreadable && is_switch_file(sensor))
+                chassis->set_switch_temperature_unreadable();
+            else if (c.sensors[i] == Spoil::unreadable)
+                chassis->set_sysfs_unreadable(sensor_file(sensor));
+            else if (!text.empty() && is_switch_file(sensor))
+                chassis->write_switch_temperature(text);
+            else if (!text.empty())
+                chassis->write_sysfs(sensor_file(sensor), text);
+            if (!text.empty()) {
+                expected.push_back(
+                    warning("Thermal sensor " + std::to_string(sensor) + " has failed."));
+                failed = true;
+            }
+        }
+        if (c.no_reading)
+            expected.push_back(warning("No thermal sensor could be read: fans at the top level."));
+        EXPECT_EQ(manage_fans(), ST_OK);
+        const bool top = c.no_reading || failed;
+        EXPECT_EQ(chassis_targets(), std::vector<std::string>(6, top ? "19000" : "10000"));
+        EXPECT_EQ(bus_log(), duty_commands(top ? 100 : 60));
+        EXPECT_EQ(log_lines(), expected);
+        // The files as they were, for the next case.
+        for (int sensor : watched)
+            remove_sensor(sensor);
+    }
 }
 
 TEST_P(ManageTest, TopLevelAboveEightyDegrees)

@@ -128,7 +128,7 @@ TEST_P(ThermalTest, BoardSensorFailures)
     for (const auto &[n, path] : thermal().board_sensors) {
         SCOPED_TRACE(path);
         chassis->write_sysfs(path, "hot\n");
-        EXPECT_EQ(get(n).temperature, 0) << "no digits read as 0";
+        EXPECT_EQ(get(n).status, STATUS_PRESENT | STATUS_FAILED) << "no digits: a failed reading";
         chassis->write_sysfs(path, "");
         get(n, ST_INTERNAL);
         chassis->set_sysfs_unreadable(path);
@@ -138,6 +138,40 @@ TEST_P(ThermalTest, BoardSensorFailures)
         EXPECT_EQ(info.status, 0u) << "a vanished device is an absent sensor";
         expect_template(info, n);
     }
+    EXPECT_TRUE(bus_log().empty());
+}
+
+// A file of a board sensor or the switch-ASIC software that holds no
+// number is a failed reading: present, STATUS_FAILED, no temperature, the
+// template's thresholds, ST_OK; a text that starts with a number is that
+// number, as a decimal integer is read.
+TEST_P(ThermalTest, TextWithoutANumberIsAFailedReading)
+{
+    struct Case {
+        const char *text;
+        bool failed;
+        int temperature;
+    };
+    const Case cases[] = {
+        {"abc\n", true, 0},           {"NaN\n", true, 0},   {"\n", true, 0},
+        {"   \n", true, 0},           {"-\n", true, 0},     {"+x1\n", true, 0},
+        {"42000abc\n", false, 42000}, {" -7\n", false, -7}, {"0\n", false, 0},
+    };
+    std::vector<std::pair<int, std::string>> files = thermal().board_sensors;
+    if (vexa::sim::Chassis::switch_temperature_available())
+        files.emplace_back(thermal().switch_sensor, vexa::sim::Chassis::switch_temperature_path);
+    for (const auto &[n, path] : files)
+        for (const Case &c : cases) {
+            SCOPED_TRACE(path + ": '" + c.text + "'");
+            if (n == thermal().switch_sensor)
+                chassis->write_switch_temperature(c.text);
+            else
+                chassis->write_sysfs(path, c.text);
+            const thermal_info_record info = get(n);
+            expect_template(info, n);
+            EXPECT_EQ(info.status, STATUS_PRESENT | (c.failed ? STATUS_FAILED : 0u));
+            EXPECT_EQ(info.temperature, c.temperature);
+        }
     EXPECT_TRUE(bus_log().empty());
 }
 

@@ -17,6 +17,7 @@
 #include "hux/memory.h"
 #include "hux/printf.h"
 #include "vexa/status.h"
+#include "vexa/internal/file_number.hpp"
 #include "vexa/internal/hux_ptr.hpp"
 #include "vexa/internal/unique_fd.hpp"
 #include "vexalib_log.hpp"
@@ -37,9 +38,10 @@ static_assert(path_format_limit - 1 == VEXA_FILE_PATH_MAX);
 constexpr int int_read_size = 32;
 
 // The leading decimal integer of a text as atoi reads it (leading white
-// space, an optional sign, digits; no digits give 0), except that a number
-// that does not fit an int is refused instead of being undefined.
-bool leading_int(const char *text, int &value)
+// space, an optional sign, digits; no digits give 0, and `digits` says
+// whether there were any), except that a number that does not fit an int is
+// refused instead of being undefined.
+bool leading_int(const char *text, int &value, bool &digits)
 {
     const char *p = text;
     while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
@@ -47,6 +49,7 @@ bool leading_int(const char *text, int &value)
     const bool negative = *p == '-';
     if (*p == '-' || *p == '+')
         ++p;
+    digits = *p >= '0' && *p <= '9';
     long long magnitude = 0;
     const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
     for (; *p >= '0' && *p <= '9'; ++p) {
@@ -145,6 +148,9 @@ int vwrite(const void *src, int len, const formatted_path &p)
     return ST_INTERNAL;
 }
 
+// vexa_file_vread_int, telling whether the text had digits (below).
+int vread_number(int *value, bool &digits, const char *fmt, va_list args);
+
 } // namespace
 
 extern "C" {
@@ -184,17 +190,8 @@ HUX_API int vexa_file_read(void *dst, int capacity, int *len, const char *fmt, .
 
 HUX_API int vexa_file_vread_int(int *value, const char *fmt, va_list args)
 {
-    char buf[int_read_size + 1] = {};
-    int len = 0;
-    int rv = vexa_file_vread(buf, int_read_size, &len, fmt, args);
-    if (rv < 0)
-        return rv;
-    int parsed = 0;
-    if (!leading_int(buf, parsed))
-        return ST_INTERNAL;
-    if (value != nullptr)
-        *value = parsed;
-    return ST_OK;
+    bool digits = false;
+    return vread_number(value, digits, fmt, args);
 }
 
 HUX_API int vexa_file_read_int(int *value, const char *fmt, ...)
@@ -253,21 +250,75 @@ HUX_API int vexa_file_write_int(int value, const char *fmt, ...)
 
 HUX_API int vexa_file_read_int_max(int *value, const char *const *paths)
 {
+    bool all_numbers = true;
+    return vexa::internal::file_read_number_max(paths, value, &all_numbers);
+}
+
+} // extern "C"
+
+namespace
+{
+
+int vread_number(int *value, bool &digits, const char *fmt, va_list args)
+{
+    char buf[int_read_size + 1] = {};
+    int len = 0;
+    int rv = vexa_file_vread(buf, int_read_size, &len, fmt, args);
+    if (rv < 0)
+        return rv;
+    int parsed = 0;
+    if (!leading_int(buf, parsed, digits))
+        return ST_INTERNAL;
+    if (value != nullptr)
+        *value = parsed;
+    return ST_OK;
+}
+
+int read_number(int *value, bool &digits, const char *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    int rv = vread_number(value, digits, fmt, args);
+    va_end(args);
+    return rv;
+}
+
+} // namespace
+
+namespace vexa::internal
+{
+
+int file_read_number(const char *path, int *value, bool *has_number)
+{
+    bool digits = false;
+    // The path is a file name, not a format: a '%' in it stays a '%'.
+    const int rv = read_number(value, digits, "%s", path);
+    if (has_number != nullptr)
+        *has_number = rv == ST_OK && digits;
+    return rv;
+}
+
+int file_read_number_max(const char *const *paths, int *value, bool *all_numbers)
+{
     if (value == nullptr || paths == nullptr || paths[0] == nullptr)
         return ST_BAD_PARAM;
     *value = 0;
     int max = 0;
+    bool numbers = true;
     for (const char *const *entry = paths; *entry != nullptr; ++entry) {
         int v = 0;
-        // The entry is a path, not a format: a '%' in it stays a '%'.
-        int rv = vexa_file_read_int(&v, "%s", *entry);
+        bool has_number = false;
+        int rv = file_read_number(*entry, &v, &has_number);
         if (rv < 0)
             return rv;
+        numbers = numbers && has_number;
         if (v > max)
             max = v;
     }
     *value = max;
+    if (all_numbers != nullptr)
+        *all_numbers = numbers;
     return ST_OK;
 }
 
-} // extern "C"
+} // namespace vexa::internal

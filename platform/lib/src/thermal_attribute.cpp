@@ -1,17 +1,25 @@
 // A thermal sensor's sysfs attribute read into its information record.
 #include "vexa/thermal_attribute.h"
 
-#include "vexa/file.h"
+#include "vexa/internal/file_number.hpp"
 #include "vexa/internal/thermal_attribute.hpp"
 #include "vexa/status.h"
 
 namespace vexa::internal
 {
 
-int thermal_attribute_read(const char *path, thermal_info_record *info, missing_attribute missing)
+int thermal_attribute_read(const char *path, thermal_info_record *info, missing_attribute missing,
+                           no_number garbage)
 {
-    // The path is a file name, not a format: a '%' in it stays a '%'.
-    const int rv = vexa_file_read_int(&info->temperature, "%s", path);
+    int value = 0;
+    bool has_number = false;
+    const int rv = file_read_number(path, &value, &has_number);
+    if (rv == ST_OK && !has_number && garbage == no_number::failed) {
+        info->status |= STATUS_PRESENT | STATUS_FAILED;
+        return ST_OK;
+    }
+    if (rv == ST_OK)
+        info->temperature = value;
     if (rv == ST_MISSING) {
         if (missing == missing_attribute::clear_status)
             info->status = 0;

@@ -48,7 +48,8 @@ reading psu_reading(int psu)
 }
 
 // The hottest temperature and the failed sensors of the watched sensors;
-// each failed sensor is reported.
+// each failed sensor is reported, and a pass in which none of them gave a
+// temperature too.
 platform::manage::thermal_survey thermal_status_get__()
 {
     std::array<reading, board::watched_sensors.size()> readings{};
@@ -57,7 +58,10 @@ platform::manage::thermal_survey thermal_status_get__()
         if (classify_sensor(readings[i]) == platform::manage::sensor_verdict::failed)
             PLATFORM_WARN("Thermal sensor %d has failed.", board::watched_sensors[i]);
     }
-    return platform::manage::survey_sensors(readings);
+    const platform::manage::thermal_survey survey = platform::manage::survey_sensors(readings);
+    if (survey.counted == 0)
+        PLATFORM_WARN("No thermal sensor could be read: fans at the top level.");
+    return survey;
 }
 
 // The most objects a status LED row reads.
@@ -116,8 +120,10 @@ HUX_API int vexa_sysi_platform_manage_fans(void)
     const platform::manage::thermal_survey survey = thermal_status_get__();
     const int level = platform::manage::fan_control_level(board::speed_control_table__, survey);
     next_level.store(level, std::memory_order_relaxed);
-    // A level forced by a failed sensor is not announced.
-    if (survey.failed == 0 && level != last_level.load(std::memory_order_relaxed))
+    // A level forced by a failed sensor, or by no reading at all, is not
+    // announced: the warnings have said why.
+    if (survey.failed == 0 && survey.counted > 0 &&
+        level != last_level.load(std::memory_order_relaxed))
         PLATFORM_INFO("Moving to thermal level %d (max=%d)", level, survey.hottest);
 
     const board_types::thermal_level_row &speeds =

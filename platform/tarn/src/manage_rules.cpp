@@ -17,7 +17,7 @@ sensor_verdict classify_sensor(const reading &r)
 
 thermal_survey survey_sensors(std::span<const reading> sensors)
 {
-    thermal_survey s{0, 0};
+    thermal_survey s{0, 0, 0};
     for (const reading &r : sensors) {
         switch (classify_sensor(r)) {
         case sensor_verdict::skipped:
@@ -26,6 +26,7 @@ thermal_survey survey_sensors(std::span<const reading> sensors)
             ++s.failed;
             break;
         case sensor_verdict::counted:
+            ++s.counted;
             if (r.temperature > s.hottest)
                 s.hottest = r.temperature;
             break;
@@ -46,7 +47,7 @@ int thermal_level(std::span<const board_types::thermal_level_row> levels, uint32
 int fan_control_level(std::span<const board_types::thermal_level_row> levels,
                       const thermal_survey &survey)
 {
-    if (survey.failed > 0)
+    if (survey.failed > 0 || survey.counted == 0)
         return static_cast<int>(levels.size()) - 1;
     return thermal_level(levels, static_cast<uint32_t>(survey.hottest));
 }

@@ -31,6 +31,7 @@ sensor_verdict classify_sensor(const reading &r);
 struct thermal_survey {
     int32_t hottest; // the largest temperature counted, at least 0
     int failed;      // sensors that reported a failure
+    int counted;     // sensors that gave a temperature
 };
 
 thermal_survey survey_sensors(std::span<const reading> sensors);
@@ -38,8 +39,10 @@ thermal_survey survey_sensors(std::span<const reading> sensors);
 // The first level whose range holds the temperature (compared unsigned).
 int thermal_level(std::span<const board_types::thermal_level_row> levels, uint32_t temperature);
 
-// The level of a survey: the top level when a sensor failed, else the level
-// of the hottest temperature.
+// The level of a survey: the top level when a sensor failed or when none
+// gave a temperature (all absent, unreadable or failed: a hung bus, a
+// missing driver is no cool board), else the level of the hottest
+// temperature.
 int fan_control_level(std::span<const board_types::thermal_level_row> levels,
                       const thermal_survey &survey);
 

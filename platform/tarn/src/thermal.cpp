@@ -1,18 +1,19 @@
 // Thermal sensors, each read from the source its board row names: the CPU's
 // core-temperature files, the temperature word of a TMP75, a register pair
 // of a sensor chip read with packet error checking, the file the
-// switch-ASIC software writes, or a hardware-monitoring attribute.
+// switch-ASIC software writes, or a hardware-monitoring attribute. A file
+// that holds no number is a failed reading (STATUS_FAILED), which fan
+// control takes for a failed sensor, never a temperature of 0.
 #include "vexa/thermali.h"
 
 #include <cstdint>
 
 #include "board/thermal.hpp"
 #include "objects.hpp"
-#include "vexa/file.h"
 #include "vexa/i2c.h"
+#include "vexa/internal/file_number.hpp"
 #include "vexa/internal/thermal_attribute.hpp"
 #include "vexa/status.h"
-#include "vexa/thermal_attribute.h"
 
 namespace
 {
@@ -20,6 +21,7 @@ namespace
 using board_types::thermal_source;
 using board_types::thermal_source_row;
 using vexa::internal::missing_attribute;
+using vexa::internal::no_number;
 
 // The TMP75 sends its temperature word high byte first: twelve bits of
 // sixteenths of a degree in bits 15..4, two's complement. A failed read
@@ -52,20 +54,36 @@ int register_pair_info_get(const thermal_source_row &source, thermal_info_record
 }
 
 // A hardware-monitoring attribute: a vanished device is an absent sensor,
-// whatever else the status holds.
+// whatever else the status holds. A text without a number ("abc", "NaN", an
+// empty line) is a failed reading, not a cool board.
 int sys_thermal_info_get__(const char *path, thermal_info_record *info)
 {
-    return vexa::internal::thermal_attribute_read(path, info, missing_attribute::clear_present);
+    return vexa::internal::thermal_attribute_read(path, info, missing_attribute::clear_present,
+                                                  no_number::failed);
+}
+
+// The file the switch-ASIC software writes: a missing file is an absent
+// sensor (status 0); a text without a number a failed reading.
+int switch_file_info_get(const char *path, thermal_info_record *info)
+{
+    return vexa::internal::thermal_attribute_read(path, info, missing_attribute::clear_status,
+                                                  no_number::failed);
 }
 
 // The largest value of the core-temperature files, at least 0; a failed
-// read returns its status (ST_MISSING without the coretemp driver).
+// read returns its status (ST_MISSING without the coretemp driver). A file
+// without a number makes the reading failed, with no temperature.
 int cpu_cores_info_get(const thermal_source_row &source, thermal_info_record *info)
 {
     int value = 0;
-    const int rv = vexa_file_read_int_max(&value, source.paths);
+    bool all_numbers = false;
+    const int rv = vexa::internal::file_read_number_max(source.paths, &value, &all_numbers);
     if (rv < 0)
         return rv;
+    if (!all_numbers) {
+        info->status |= STATUS_FAILED;
+        return ST_OK;
+    }
     info->temperature = value;
     return ST_OK;
 }
@@ -108,7 +126,7 @@ HUX_API int vexa_thermali_info_get(oid id, thermal_info_record *info)
     case thermal_source::pec_register_pair:
         return register_pair_info_get(source, info);
     case thermal_source::switch_file:
-        return vexalib_thermal_read_file(source.path, info);
+        return switch_file_info_get(source.path, info);
     case thermal_source::hwmon_attribute:
         return sys_thermal_info_get__(source.path, info);
     case thermal_source::none:

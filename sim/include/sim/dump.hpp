@@ -39,11 +39,16 @@
 namespace vexa::sim
 {
 
+// The version of vexa-platform's JSON documents ("schema_version") that a
+// dump is replayed from; a dump of another version, or of none, is refused.
+constexpr int dump_schema_version = 1;
+
 class DumpState
 {
   public:
-    // Checks the document: a dump of a known platform whose raw values fit
-    // what they stand for. Throws SimError naming the offending key.
+    // Checks the document: a dump of the version above, of a known
+    // platform, whose raw values fit what they stand for, with no key given
+    // twice. Throws SimError naming the offending key.
     static DumpState parse(const std::string &json_text);
 
     const std::string &platform() const { return platform_; }

@@ -54,6 +54,9 @@ struct Transaction {
     std::vector<uint8_t> data;
     int result = 0;
     bool pec = false; // packet error checking was on
+    // The process that made the request: the relay's and the in-process
+    // transport's clients are known, umockdev's are not (0).
+    int pid = 0;
     double wire_us_100k = 0;
     double wire_us_400k = 0;
 };
@@ -74,8 +77,8 @@ double wire_us(unsigned bits, double hz);
 
 // One JSON object on one line, as chassis-sim writes its transactions file:
 // {"seq":1,"bus":2,"address":"0x50","kind":"write","register":null,"data":"00 00
-// 55 aa","length":4,"result":0} (address and register in hex, as i2c-tools
-// writes them)
+// 55 aa","length":4,"result":0,"pid":4242} (address and register in hex, as
+// i2c-tools writes them; "pid" null when it is not known)
 std::string to_json_line(const Transaction &t);
 
 // "00 00 55 aa"
