@@ -54,7 +54,7 @@ void add_globals(CLI::App &app, CommandLine &line)
                    "VEXA_MACHINE_CONF names, which a virtual chassis sets, else "
                    "/etc/machine.conf)")
         ->type_name("FILE");
-    auto *json = app.add_flag("-j,--json", line.json, "write a JSON document (schema_version 1)");
+    auto *json = app.add_flag("-j,--json", line.json, "write a JSON document (schema_version 2)");
     app.add_flag("--metrics", line.metrics,
                  "write Prometheus metrics (" + metrics_commands() +
                      "), for node_exporter's textfile collector")

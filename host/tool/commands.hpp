@@ -135,7 +135,7 @@ int finish_output(int status);
 // so that a reader of standard output always gets one document.
 bool document_emitted();
 std::string reported_errors(); // what report_error said, joined by "; "
-// {"schema_version": 1, "command": command, "status": status, "error": what}.
+// {"schema_version": 2, "command": command, "status": status, "error": what}.
 std::string error_document(const std::string &command, int status, const std::string &what);
 
 // A whole number from the command line within [lo, hi]; cli::UsageError

@@ -15,7 +15,7 @@ namespace vexa::tool
 {
 
 // Version of the JSON documents; the schema file describes this version.
-constexpr int schema_version = 1;
+constexpr int schema_version = 2;
 
 enum class Format { text, json, metrics };
 
@@ -35,7 +35,7 @@ std::string paint_state(const Style &style, const std::string &state);
 // The texts padded to the widest, for aligned columns.
 std::string pad(const std::string &text, size_t width);
 
-// {"schema_version": 1, "command": command}.
+// {"schema_version": 2, "command": command}.
 nlohmann::json document(const std::string &command);
 // The document as text, two-space indented; bytes that are no UTF-8 are
 // replaced, so the output is always valid JSON.

@@ -218,15 +218,16 @@ DumpState DumpState::parse(const std::string &json_text)
         if (!doc.is_object())
             root.fail("a dump is a JSON object");
         // A document of another version would be read for what it is not.
+        const std::string versions = "versions " + std::to_string(dump_schema_version_oldest) +
+                                     " to " + std::to_string(dump_schema_version);
         if (!root.has("schema_version"))
-            root.fail("missing \"schema_version\" (this chassis replays version " +
-                      std::to_string(dump_schema_version) + ")");
+            root.fail("missing \"schema_version\" (this chassis replays " + versions + ")");
         const Node version = root.at("schema_version");
         if (!version.json_value().is_number_integer() ||
-            version.json_value().get<long long>() != dump_schema_version)
-            version.fail(version.json_value().dump() +
-                         " is not the version this chassis replays (" +
-                         std::to_string(dump_schema_version) + ")");
+            version.json_value().get<long long>() < dump_schema_version_oldest ||
+            version.json_value().get<long long>() > dump_schema_version)
+            version.fail(version.json_value().dump() + " is not a version this chassis replays (" +
+                         versions + ")");
         Node platform = root.at("platform");
         dump.platform_ = platform.at("name").text();
         const models::Row *m = models::of_platform(dump.platform_);

@@ -132,7 +132,7 @@ TEST(DocumentValues, ShowOfModelA)
     const Result r = run_tool("a", "--json show");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string d = r.out;
-    EXPECT_NE(d.find("\"schema_version\": 1"), std::string::npos);
+    EXPECT_NE(d.find("\"schema_version\": 2"), std::string::npos);
     EXPECT_NE(d.find("\"versions\": \"2.1.3\""), std::string::npos);
     EXPECT_NE(d.find("\"temperature_mc\": 43000"), std::string::npos);
     EXPECT_NE(d.find("\"thresholds_mc\": {\n        \"critical\": 55000,\n        \"shutdown\": "
@@ -199,8 +199,8 @@ TEST(Checkers, RefuseBrokenDocumentsAndMetrics)
     const Result r = run_tool("a", "--json show psu");
     ASSERT_EQ(r.status, 0);
     std::string wrong_version = r.out;
-    wrong_version.replace(wrong_version.find("\"schema_version\": 1"), 19, "\"schema_version\": 2");
-    EXPECT_NE(schema_errors(dir.put("v2.json", wrong_version)), "");
+    wrong_version.replace(wrong_version.find("\"schema_version\": 2"), 19, "\"schema_version\": 1");
+    EXPECT_NE(schema_errors(dir.put("v1.json", wrong_version)), "");
     std::string wrong_state = r.out;
     wrong_state.replace(wrong_state.find("\"state\": \"ok\""), 13, "\"state\": \"fine\"");
     EXPECT_NE(schema_errors(dir.put("state.json", wrong_state)), "");

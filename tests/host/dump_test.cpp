@@ -152,14 +152,16 @@ TEST(Dump, ChassisSimRefusesBadDumps)
          "raw.i2c[1].registers: the key \"0x01\" is given twice"},
         {"twice-top.json", changed("\"platform\": {", "\"platform\": 1, \"platform\": {"),
          "dump: the key \"platform\" is given twice"},
-        // The dump's version (1, as vexa-platform writes it) is the one
-        // replayed; another, or none, is refused.
-        {"no-version.json", changed("\"schema_version\": 1", "\"schema_versions\": 1"),
-         "dump: missing \"schema_version\" (this chassis replays version 1)"},
-        {"version-2.json", changed("\"schema_version\": 1", "\"schema_version\": 2"),
-         "schema_version: 2 is not the version this chassis replays (1)"},
-        {"version-text.json", changed("\"schema_version\": 1", "\"schema_version\": \"1\""),
-         "schema_version: \"1\" is not the version this chassis replays (1)"},
+        // The dump's version (2, as vexa-platform writes it, or the older
+        // 1) is replayed; another, or none, is refused.
+        {"no-version.json", changed("\"schema_version\": 2", "\"schema_versions\": 2"),
+         "dump: missing \"schema_version\" (this chassis replays versions 1 to 2)"},
+        {"version-3.json", changed("\"schema_version\": 2", "\"schema_version\": 3"),
+         "schema_version: 3 is not a version this chassis replays (versions 1 to 2)"},
+        {"version-0.json", changed("\"schema_version\": 2", "\"schema_version\": 0"),
+         "schema_version: 0 is not a version this chassis replays (versions 1 to 2)"},
+        {"version-text.json", changed("\"schema_version\": 2", "\"schema_version\": \"2\""),
+         "schema_version: \"2\" is not a version this chassis replays (versions 1 to 2)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,6 +176,14 @@ TEST(Dump, ChassisSimRefusesBadDumps)
         EXPECT_EQ(r.status, 2) << file;
         EXPECT_TRUE(has(r.err, "cannot read dump file")) << r.err;
     }
+    // A dump that an older vexa-platform wrote (version 1: the same platform
+    // and raw members) replays as it is.
+    const Result older =
+        run(chassis_sim + " --from-dump " +
+            dir.put("v1.json", changed("\"schema_version\": 2", "\"schema_version\": 1")) + " -- " +
+            program + " show psu");
+    EXPECT_EQ(older.status, 0) << older.err;
+    EXPECT_TRUE(has(older.out, "PSU-1:  ok")) << older.out;
     const Result model =
         run(chassis_sim + " --model a --from-dump " + dir.file("b.json") + " -- true");
     EXPECT_EQ(model.status, 2);

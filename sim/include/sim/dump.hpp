@@ -39,9 +39,13 @@
 namespace vexa::sim
 {
 
-// The version of vexa-platform's JSON documents ("schema_version") that a
-// dump is replayed from; a dump of another version, or of none, is refused.
-constexpr int dump_schema_version = 1;
+// The versions of vexa-platform's JSON documents ("schema_version") that a
+// dump is replayed from: the replay reads the dump's "platform" and "raw"
+// members, which version 2 (the documents' current version) writes as
+// version 1 did, so dumps taken by older tools still replay. A dump of
+// another version, or of none, is refused.
+constexpr int dump_schema_version = 2;
+constexpr int dump_schema_version_oldest = 1;
 
 class DumpState
 {
