@@ -262,17 +262,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, FrontPanel, ::testing::ValuesIn(cases),
 // with a check code over zero thresholds and readings of 25.5 °C (0x1980 in
 // 1/256 °C), 0.5 mW transmitted (5000 in 0.1 µW, -3.01 dBm) and 0.4 mW
 // received (4000, -3.98 dBm).
-std::string hex_of(const std::vector<uint8_t> &bytes)
-{
-    std::string out;
-    char b[4];
-    for (uint8_t v : bytes) {
-        std::snprintf(b, sizeof b, "%02x", v);
-        out += b;
-    }
-    return out;
-}
-
 std::string hostile_module(int port)
 {
     std::vector<uint8_t> a0(256, 0), a2(256, 0);
@@ -299,8 +288,8 @@ std::string hostile_module(int port)
     a2[102] = 0x13, a2[103] = 0x88;
     a2[104] = 0x0F, a2[105] = 0xA0;
     a2[95] = sum(a2, 0, 94);
-    return R"({"modules": [{"port": )" + std::to_string(port) + R"(, "eeprom": ")" + hex_of(a0) +
-           R"(", "dom": ")" + hex_of(a2) + R"("}]})";
+    return R"({"modules": [{"port": )" + std::to_string(port) + R"(, "eeprom": ")" +
+           hex_string(a0) + R"(", "dom": ")" + hex_string(a2) + R"("}]})";
 }
 
 const json *cage_of(const json &read, int port)
@@ -397,8 +386,8 @@ TEST(FrontPanelBus, ReadsTheControlsAndWritesNothingButTheSelection)
                     << line;
             }
             // Model A's QSFP transmitter disable: byte 86 of each module.
-            module_bytes += t["bus"] == 5 && hex(t["address"]) == 0x50 && kind == "byte-data-read" &&
-                            hex(t["register"]) == 86;
+            module_bytes += t["bus"] == 5 && hex(t["address"]) == 0x50 &&
+                            kind == "byte-data-read" && hex(t["register"]) == 86;
         }
         for (const auto &reg : b.read_regs)
             EXPECT_TRUE(reads.count(reg)) << "no read of CPLD 0x" << std::hex << reg.first
@@ -489,7 +478,8 @@ TEST(FrontPanelManage, APictureThatCannotBeWrittenIsAFailureOfThePass)
         const Result r = run_tool("a", "manage --svg-file " + target);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.out.find("pass 1:"), std::string::npos) << "the pass ran";
-        EXPECT_NE(r.err.find("vexa-platform: warning: the picture not written: "), std::string::npos)
+        EXPECT_NE(r.err.find("vexa-platform: warning: the picture not written: "),
+                  std::string::npos)
             << r.err;
     }
 }

@@ -29,17 +29,6 @@ using namespace tool_test;
 using namespace optics_test;
 using nlohmann::json;
 
-std::string hex(const std::vector<uint8_t> &bytes)
-{
-    std::string out;
-    char cell[4];
-    for (uint8_t b : bytes) {
-        std::snprintf(cell, sizeof cell, "%02x", b);
-        out += cell;
-    }
-    return out;
-}
-
 // What a module holds: device 0x50, an SFP's A2h page, upper pages.
 struct Memories {
     Image eeprom;
@@ -347,11 +336,11 @@ std::string scenario_of(const std::string &model, const vexa_test::TempDir &dir)
         if (c.model != model)
             continue;
         const Memories m = c.build();
-        json entry{{"port", c.port}, {"eeprom", hex(m.eeprom.bytes)}};
+        json entry{{"port", c.port}, {"eeprom", hex_string(m.eeprom.bytes)}};
         if (m.dom)
-            entry["dom"] = hex(m.dom->bytes);
+            entry["dom"] = hex_string(m.dom->bytes);
         for (const auto &[page, bytes] : m.pages)
-            entry["pages"][std::to_string(page)] = hex(bytes.bytes);
+            entry["pages"][std::to_string(page)] = hex_string(bytes.bytes);
         modules.push_back(entry);
     }
     const std::string file = dir.file("modules-" + model + ".json");

@@ -15,6 +15,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <cstdint>
 #include <vector>
 
 namespace tool_test
@@ -139,6 +140,18 @@ inline std::vector<std::string> writes_in(const std::string &log)
             writes.push_back(m[1].str() + " " + m[2].str() + " " + m[3].str() + " " + m[4].str());
     }
     return writes;
+}
+
+// Bytes as a scenario's module memories take them ("0304...").
+inline std::string hex_string(const std::vector<uint8_t> &bytes)
+{
+    std::string out;
+    char cell[4];
+    for (uint8_t b : bytes) {
+        std::snprintf(cell, sizeof cell, "%02x", b);
+        out += cell;
+    }
+    return out;
 }
 
 // The FAN_COMMAND_1 words (register 0x3b) written to a supply's PMBus
