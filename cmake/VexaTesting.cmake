@@ -11,6 +11,16 @@ find_program(UMOCKDEV_WRAPPER umockdev-wrapper REQUIRED)
 function(vexa_gtest target)
   cmake_parse_arguments(T "UMOCKDEV" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
+  # A source of the code under test (outside tests/) that the program
+  # compiles itself keeps the checks test code goes without.
+  foreach(source IN LISTS T_SOURCES)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    string(FIND ${path} ${PROJECT_SOURCE_DIR}/tests/ in_tests)
+    if(NOT in_tests EQUAL 0 AND VEXA_TESTED_CODE_FLAGS)
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "${VEXA_TESTED_CODE_FLAGS}"
+                                                       SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   # A program's sources are compiled as one unit: most of each test file's
   # compile time is the same test-framework and simulator headers.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
