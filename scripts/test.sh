@@ -27,10 +27,53 @@ for preset in "${presets[@]}"; do
   phase_done "build $preset"
 done
 
+# The GoogleTest programs run in shards (cmake/VexaTesting.cmake), each
+# writing a report to build/<preset>/test-results; the cases they ran are
+# counted from the reports, and the failed ones named, with the entries that
+# failed without a report (a crash, a time-out: their output is above).
+count_cases() {
+  python3 - "build/$1" <<'EOF' || true
+import glob, os, sys, xml.etree.ElementTree as ET
+build = sys.argv[1]
+reports = sorted(glob.glob(build + "/test-results/*.xml"))
+passed = skipped = 0
+failed = []
+for report in reports:
+    try:
+        root = ET.parse(report).getroot()
+    except (ET.ParseError, OSError) as e:
+        print(f"    {report}: unreadable report ({e})")
+        continue
+    for case in root.iter("testcase"):
+        if case.get("status") == "notrun":
+            continue
+        if case.find("failure") is not None:
+            failed.append(f"{case.get('classname')}.{case.get('name')}")
+        elif case.get("result") == "skipped":
+            skipped += 1
+        else:
+            passed += 1
+print(f"    cases: {passed + skipped + len(failed)} run by {len(reports)} test processes: "
+      f"{passed} passed, {skipped} skipped, {len(failed)} failed")
+for name in failed:
+    print(f"    failed: {name}")
+try:
+    with open(build + "/Testing/Temporary/LastTestsFailed.log") as log:
+        entries = [line.strip().split(":", 1)[-1] for line in log if line.strip()]
+except OSError:
+    entries = []
+for entry in entries:
+    if not os.path.exists(f"{build}/test-results/{entry}.xml"):
+        print(f"    no report from {entry}")
+EOF
+}
+
 status=0
 for preset in "${presets[@]}"; do
   echo "=== test: $preset"
+  rm -rf "build/$preset/test-results" "build/$preset/Testing/Temporary/LastTestsFailed.log"
   ctest --preset "$preset" -j "$jobs" -LE '^package$' || status=1
+  count_cases "$preset"
   phase_done "test $preset"
 done
 
