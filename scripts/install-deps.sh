@@ -12,7 +12,7 @@ packages=(
   umockdev libumockdev-dev libglib2.0-dev
   nlohmann-json3-dev libcli11-dev
   python3 python3-jsonschema python3-prometheus-client
-  binutils iproute2 util-linux
+  binutils lld iproute2 util-linux
   valgrind
   debhelper dpkg-dev fakeroot lintian git man-db systemd
 )
