@@ -1,3 +1,15 @@
+# How the compiler and the linker run; nothing here changes the code they
+# make.
+#
+# GCC collects the garbage of its own heap once that has grown past 1 GiB,
+# and then each time it has grown fivefold, instead of from 128 MiB on at
+# every doubling (its defaults on a machine of this size): a test program's
+# unit compiles in a tenth less time, the tool's and the simulator's in 5 to
+# 8 % less, and none takes more than 200 MiB more memory for it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-expand=400 --param=ggc-min-heapsize=1048576)
+endif()
+
 # The linker, given to the compiler as -fuse-ld=VEXA_LINKER; empty, the
 # compiler's own default (GNU ld), as the Debian package build links. The
 # presets take lld (Debian's lld): it links a test program in half the time.
