@@ -18,6 +18,9 @@ phase_done() {
 }
 
 jobs=$(nproc)
+# Twice as many test processes as processors: several wait most of their
+# run (sleeps, time-outs, the programs they start).
+test_jobs=$((2 * jobs))
 # The thread-sanitizer build preset makes only the programs it runs.
 presets=(default asan tsan)
 for preset in "${presets[@]}"; do
@@ -72,7 +75,7 @@ status=0
 for preset in "${presets[@]}"; do
   echo "=== test: $preset"
   rm -rf "build/$preset/test-results" "build/$preset/Testing/Temporary/LastTestsFailed.log"
-  ctest --preset "$preset" -j "$jobs" -LE '^package$' || status=1
+  ctest --preset "$preset" -j "$test_jobs" -LE '^package$' || status=1
   count_cases "$preset"
   phase_done "test $preset"
 done
