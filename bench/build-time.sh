@@ -40,6 +40,11 @@ while [ $# -gt 0 ]; do
     sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
     exit 0
     ;;
+  --)
+    shift
+    revs+=("$@")
+    break
+    ;;
   -*)
     echo "build-time.sh: unknown option '$1'" >&2
     exit 2
