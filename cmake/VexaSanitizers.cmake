@@ -1,8 +1,9 @@
-# Sanitizer builds. Everything is compiled with the sanitizer; only
-# executables link its runtime, statically, so that it comes first when they
-# run under umockdev's preload library. Shared libraries (the driver
-# libraries, the plug-ins) link no runtime of their own and bind to the one in
-# the executable that loads them: two runtimes in one process do not work.
+# Sanitizer builds. The libraries and programs are compiled with the
+# sanitizer; only executables link its runtime, statically, so that it comes
+# first when they run under umockdev's preload library. Shared libraries (the
+# driver libraries, the plug-ins) link no runtime of their own and bind to
+# the one in the executable that loads them: two runtimes in one process do
+# not work. Test and simulator code is compiled with less (below).
 if(VEXA_SANITIZE)
   set(VEXA_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   set(VEXA_SAN_EXE_LINK -static-libasan -static-libubsan)
@@ -15,6 +16,43 @@ else()
 endif()
 if(VEXA_SAN_FLAGS)
   add_compile_options(${VEXA_SAN_FLAGS})
+endif()
+
+# Code that only tests or simulates. In the address/undefined build the
+# checks are for the code under test, and instrumenting the test programs'
+# own code (mostly GoogleTest's templates) and the simulator's (the JSON
+# library's, GLib's and umockdev's inline code) took half their compile
+# time. Test code (VEXA_TEST_CODE_FLAGS) keeps AddressSanitizer's guard
+# zones around its stack objects, so that a library that writes or reads
+# past a record a test hands it is still caught, but checks none of its own
+# accesses, guards no globals and makes no undefined-behaviour checks. The
+# simulator (VEXA_SIM_CODE_FLAGS) is compiled without sanitizers; what it
+# copies into a caller's buffers goes through memcpy, which the runtime
+# checks whoever calls it. A test program still links the runtime
+# (vexa_executable_link): the libraries it loads need it, and their heap
+# blocks are the runtime's whichever code allocates them.
+#
+# The thread-sanitizer build instruments everything: a synchronisation in
+# code it does not see would show as a race in code it does.
+#
+# In every build both are compiled with -g1: line tables without variables,
+# so that a sanitizer's report or a debugger's backtrace still names file and
+# line (a tenth of a test unit's compile time, a quarter of a simulator
+# unit's, and a third of their objects' size).
+set(VEXA_TEST_CODE_FLAGS -g1)
+set(VEXA_SIM_CODE_FLAGS -g1)
+if(VEXA_SANITIZE)
+  list(APPEND VEXA_TEST_CODE_FLAGS -fno-sanitize=undefined --param=asan-instrument-reads=0
+       --param=asan-instrument-writes=0 --param=asan-globals=0
+       -fno-sanitize-address-use-after-scope)
+  list(APPEND VEXA_SIM_CODE_FLAGS -fno-sanitize=all)
+endif()
+# What a source of the code under test that a test program compiles itself
+# takes back (vexa_gtest).
+set(VEXA_TESTED_CODE_FLAGS -g)
+if(VEXA_SANITIZE)
+  list(APPEND VEXA_TESTED_CODE_FLAGS -fsanitize=undefined --param=asan-instrument-reads=1
+       --param=asan-instrument-writes=1 --param=asan-globals=1 -fsanitize-address-use-after-scope)
 endif()
 
 # An executable links the undefined-behaviour runtime statically, and the

@@ -1,16 +1,38 @@
 find_package(GTest REQUIRED)
-include(GoogleTest)
 find_program(UMOCKDEV_WRAPPER umockdev-wrapper REQUIRED)
 
+# Where the test programs write their results (one GoogleTest XML report per
+# CTest entry); scripts/test.sh counts the cases in them.
+set(VEXA_TEST_RESULTS_DIR ${PROJECT_BINARY_DIR}/test-results)
+
 # vexa_gtest(<target> SOURCES <file> ... [LIBS <lib> ...] [LABELS <label> ...] [UMOCKDEV])
-# A GoogleTest program whose cases CTest lists one by one. UMOCKDEV runs the
-# program (discovery and every case) under umockdev's preload library, which
-# tests on the virtual chassis need, with the simulator's own in front of it
-# (sim/vexa-sim-wrapper: the chassis's in-process transport). The label "threads" (LABELS threads)
-# marks the programs that the thread-sanitizer build runs.
+# A GoogleTest program, run by CTest in shards: VEXA_TEST_SHARDS_<target>
+# entries, or VEXA_TEST_SHARDS, each a process that runs its share of the
+# cases (GoogleTest's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX), named
+# <target>.<k>of<n> (<target> when there is one). The patterns of
+# VEXA_TEST_ALONE_<target> name the cases that need a process to themselves:
+# each pattern is an entry of its own, <target>.alone<k>, and the shards leave
+# its cases out. A process per shard instead of one per case: the start of a
+# test program (the sanitizer's runtime, the driver libraries, the test bed's
+# namespace) cost more than most of its cases. Every entry is labelled with
+# the program's name and the LABELS given; "threads" marks the programs that
+# the thread-sanitizer build runs. UMOCKDEV runs the program under umockdev's
+# preload library, which tests on the virtual chassis need, with the
+# simulator's own in front of it (sim/vexa-sim-wrapper: the chassis's
+# in-process transport). tests/README.md tells how to run one case.
 function(vexa_gtest target)
   cmake_parse_arguments(T "UMOCKDEV" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
+  # A source of the code under test (outside tests/) that the program
+  # compiles itself keeps the checks test code goes without.
+  foreach(source IN LISTS T_SOURCES)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    string(FIND ${path} ${PROJECT_SOURCE_DIR}/tests/ in_tests)
+    if(NOT in_tests EQUAL 0 AND VEXA_TESTED_CODE_FLAGS)
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "${VEXA_TESTED_CODE_FLAGS}"
+                                                       SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   # A program's sources are compiled as one unit: most of each test file's
   # compile time is the same test-framework and simulator headers.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
@@ -25,18 +47,65 @@ function(vexa_gtest target)
       set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${UMOCKDEV_WRAPPER})
     endif()
   endif()
-  # One label per program (discovered tests take a single label value): the
-  # program's name, or the label it was given.
-  list(LENGTH T_LABELS label_count)
-  if(label_count GREATER 1)
-    message(FATAL_ERROR "vexa_gtest(${target}): one label only, got '${T_LABELS}'")
+  set(labels ${target} ${T_LABELS})
+  set(shards ${VEXA_TEST_SHARDS})
+  if(DEFINED VEXA_TEST_SHARDS_${target})
+    set(shards ${VEXA_TEST_SHARDS_${target}})
   endif()
-  set(labels ${target})
-  if(T_LABELS)
-    set(labels ${T_LABELS})
+  if(NOT shards MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "vexa_gtest(${target}): '${shards}' shards: a whole number from 1 on")
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS "${labels}")
-  set_property(GLOBAL APPEND PROPERTY VEXA_TEST_PROGRAMS_${labels} ${target})
+  set(entries "")
+  set(filter "")
+  set(alone "${VEXA_TEST_ALONE_${target}}")
+  if(alone)
+    list(JOIN alone ":" patterns)
+    set(filter --gtest_filter=-${patterns})
+    set(k 0)
+    foreach(pattern IN LISTS alone)
+      math(EXPR k "${k} + 1")
+      add_test(NAME ${target}.alone${k} COMMAND ${target} --gtest_filter=${pattern})
+      list(APPEND entries ${target}.alone${k})
+      set_property(TEST ${target}.alone${k} PROPERTY ENVIRONMENT
+                   GTEST_OUTPUT=xml:${VEXA_TEST_RESULTS_DIR}/${target}.alone${k}.xml)
+      # A pattern that matches no case (a case renamed) fails.
+      set_property(TEST ${target}.alone${k} PROPERTY FAIL_REGULAR_EXPRESSION
+                   "\\[==========\\] Running 0 tests from")
+    endforeach()
+  endif()
+  foreach(k RANGE 1 ${shards})
+    set(name ${target}.${k}of${shards})
+    if(shards EQUAL 1)
+      set(name ${target})
+    endif()
+    math(EXPR index "${k} - 1")
+    add_test(NAME ${name} COMMAND ${target} ${filter})
+    list(APPEND entries ${name})
+    set_property(TEST ${name} PROPERTY ENVIRONMENT GTEST_TOTAL_SHARDS=${shards}
+                 GTEST_SHARD_INDEX=${index} GTEST_OUTPUT=xml:${VEXA_TEST_RESULTS_DIR}/${name}.xml)
+  endforeach()
+  # The programs split most start first (CTest runs the costlier entries
+  # first when it has no times of an earlier run).
+  set_tests_properties(${entries} PROPERTIES LABELS "${labels}" TIMEOUT 300 COST ${shards}
+                                             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_property(GLOBAL APPEND PROPERTY VEXA_TEST_PROGRAMS ${target})
+  foreach(label IN LISTS T_LABELS)
+    set_property(GLOBAL APPEND PROPERTY VEXA_TEST_PROGRAMS_${label} ${target})
+  endforeach()
+endfunction()
+
+# vexa_test_settings_check()
+# Every VEXA_TEST_SHARDS_<target> and VEXA_TEST_ALONE_<target> names a
+# program of vexa_gtest: a setting left behind by a renamed program is an
+# error, not a setting that no longer applies.
+function(vexa_test_settings_check)
+  get_property(programs GLOBAL PROPERTY VEXA_TEST_PROGRAMS)
+  get_directory_property(variables VARIABLES)
+  foreach(variable IN LISTS variables)
+    if(variable MATCHES "^VEXA_TEST_(SHARDS|ALONE)_(.+)$" AND NOT CMAKE_MATCH_2 IN_LIST programs)
+      message(FATAL_ERROR "${variable}: no test program ${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
 endfunction()
 
 # vexa_label_target(<label>)

@@ -14,7 +14,7 @@ packages=(
   python3 python3-jsonschema python3-prometheus-client
   librsvg2-bin python3-pil fonts-dejavu-core
   prometheus prometheus-node-exporter
-  binutils iproute2 util-linux
+  binutils lld iproute2 util-linux
   valgrind
   debhelper dpkg-dev fakeroot lintian git man-db systemd
 )
