@@ -86,13 +86,14 @@ class UsageFormatter : public CLI::Formatter
     }
 };
 
-void add_argument(CLI::App &command, const Option &spec, Arguments::Slot &slot)
+void add_argument(CLI::App &command, const Option &declared, Arguments::Slot &slot)
 {
-    const std::string name = (spec.short_name.empty() ? "" : std::string(spec.short_name) + ",") +
-                             std::string(spec.name);
-    const std::string help(spec.help);
+    const std::string name =
+        (declared.short_name.empty() ? "" : std::string(declared.short_name) + ",") +
+        std::string(declared.name);
+    const std::string help(declared.help);
     CLI::Option *option = nullptr;
-    switch (spec.kind) {
+    switch (declared.kind) {
     case Option::Kind::value:
         option = command.add_option(name, slot.value, help);
         break;
@@ -103,15 +104,15 @@ void add_argument(CLI::App &command, const Option &spec, Arguments::Slot &slot)
         option = command.add_flag(name, slot.flag, help);
         break;
     }
-    if (!spec.choices.empty())
-        option->check(
-            CLI::IsMember(std::vector<std::string>(spec.choices.begin(), spec.choices.end())));
-    if (!spec.type_name.empty())
-        option->type_name(std::string(spec.type_name));
-    if (spec.required)
+    if (!declared.choices.empty())
+        option->check(CLI::IsMember(
+            std::vector<std::string>(declared.choices.begin(), declared.choices.end())));
+    if (!declared.type_name.empty())
+        option->type_name(std::string(declared.type_name));
+    if (declared.required)
         option->required();
-    if (spec.min_values >= 0)
-        option->expected(spec.min_values, spec.max_values);
+    if (declared.min_values >= 0)
+        option->expected(declared.min_values, declared.max_values);
 }
 
 } // namespace
