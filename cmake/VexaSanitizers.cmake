@@ -86,3 +86,44 @@ function(vexa_executable_link target)
     target_link_options(${target} PRIVATE ${VEXA_SAN_FLAGS} ${VEXA_SAN_EXE_LINK} ${VEXA_UBSAN_HANDLERS})
   endif()
 endfunction()
+
+# Test code that drives the programs under test as processes of their own,
+# and hands none of its memory to the code under test, needs nothing of a
+# sanitizer build: a directory of such programs calls this before making
+# them, and its code is compiled with the same flags in the plain and the
+# address/undefined builds (no sanitizer, no build type's flags: -O0 and
+# -g1 as test code elsewhere). With a compiler cache (VEXA_CCACHE_DIR, which
+# the presets set) it is then compiled once for both. What differs between
+# builds (where the programs are) must reach such code at run time, not on
+# its compile line. A program of the directory that does call the code under
+# test in its own process takes the sanitizer flags back with
+# vexa_instrumented_test_code(). The thread-sanitizer build instruments all
+# test code (see above).
+macro(vexa_build_independent_test_code)
+  if(NOT VEXA_TSAN)
+    get_directory_property(_vexa_options COMPILE_OPTIONS)
+    if(VEXA_SAN_FLAGS OR VEXA_TEST_CODE_FLAGS)
+      list(REMOVE_ITEM _vexa_options ${VEXA_SAN_FLAGS} ${VEXA_TEST_CODE_FLAGS})
+    endif()
+    list(APPEND _vexa_options -g1)
+    set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_vexa_options}")
+    foreach(_vexa_lang C CXX)
+      foreach(_vexa_config DEBUG RELWITHDEBINFO RELEASE MINSIZEREL)
+        set(CMAKE_${_vexa_lang}_FLAGS_${_vexa_config} "")
+      endforeach()
+      if(VEXA_COMPILER_CACHE_LAUNCHER)
+        set(CMAKE_${_vexa_lang}_COMPILER_LAUNCHER ${VEXA_COMPILER_CACHE_LAUNCHER})
+      endif()
+    endforeach()
+  endif()
+endmacro()
+
+# A program of such a directory that calls the code under test in its own
+# process: its code is test code of its build again (the sanitizer flags and
+# VEXA_TEST_CODE_FLAGS), and the compiler cache is not asked for it.
+function(vexa_instrumented_test_code target)
+  if(NOT VEXA_TSAN)
+    target_compile_options(${target} PRIVATE ${VEXA_SAN_FLAGS} ${VEXA_TEST_CODE_FLAGS})
+    set_target_properties(${target} PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
+  endif()
+endfunction()

@@ -89,6 +89,7 @@ function(vexa_gtest target)
   set_tests_properties(${entries} PROPERTIES LABELS "${labels}" TIMEOUT 300 COST ${shards}
                                              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_property(GLOBAL APPEND PROPERTY VEXA_TEST_PROGRAMS ${target})
+  set_property(GLOBAL PROPERTY VEXA_TEST_ENTRIES_${target} ${entries})
   foreach(label IN LISTS T_LABELS)
     set_property(GLOBAL APPEND PROPERTY VEXA_TEST_PROGRAMS_${label} ${target})
   endforeach()
@@ -117,4 +118,14 @@ function(vexa_label_target label)
   if(programs)
     add_dependencies(vexa_tests_${label} ${programs})
   endif()
+endfunction()
+
+# Adds VARIABLE=VALUE settings to the environment of every CTest entry of a
+# test program made by vexa_gtest.
+function(vexa_test_environment target)
+  get_property(entries GLOBAL PROPERTY VEXA_TEST_ENTRIES_${target})
+  if(NOT entries)
+    message(FATAL_ERROR "vexa_test_environment: no test program ${target}")
+  endif()
+  set_property(TEST ${entries} APPEND PROPERTY ENVIRONMENT ${ARGN})
 endfunction()

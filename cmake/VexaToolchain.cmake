@@ -24,3 +24,25 @@ if(VEXA_LINKER)
   endif()
   add_link_options(-fuse-ld=${VEXA_LINKER})
 endif()
+
+# A compiler cache (Debian's ccache) for the code that compiles alike in
+# several builds (vexa_build_independent_test_code): the presets keep it in
+# build/ccache, shared by their builds, so that the plain build compiles such
+# code and the address/undefined build finds it there. Paths under the
+# source tree are taken relative to the build directory (base_dir) and the
+# build directory itself is left out of the key (no hash_dir), so that
+# build/default and build/asan, both two levels down, ask for the same
+# objects; the compiler's own dependency file stands in for a preprocessor
+# run (depend mode). Empty: no cache.
+set(VEXA_CCACHE_DIR "" CACHE PATH "Compiler cache directory for build-independent code (empty: none)")
+set(VEXA_COMPILER_CACHE_LAUNCHER "")
+if(VEXA_CCACHE_DIR)
+  find_program(VEXA_CCACHE ccache)
+  if(NOT VEXA_CCACHE)
+    message(FATAL_ERROR "VEXA_CCACHE_DIR is set but ccache is not installed: install it "
+                        "(scripts/install-deps.sh) or configure with -DVEXA_CCACHE_DIR= for no cache")
+  endif()
+  set(VEXA_COMPILER_CACHE_LAUNCHER
+      ${CMAKE_COMMAND} -E env CCACHE_DIR=${VEXA_CCACHE_DIR} CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
+      CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1 CCACHE_MAXSIZE=2G ${VEXA_CCACHE})
+endif()

@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   libbenchmark-dev
   umockdev libumockdev-dev libglib2.0-dev
-  nlohmann-json3-dev libcli11-dev libsystemd-dev
+  nlohmann-json3-dev libcli11-dev libsystemd-dev ccache
   python3 python3-jsonschema python3-prometheus-client
   librsvg2-bin python3-pil fonts-dejavu-core
   prometheus prometheus-node-exporter

@@ -11,8 +11,8 @@ namespace
 
 using namespace tool_test;
 
-const std::string agent = FWD_AGENT;
-const std::string debug_plugin = DEBUG_PLUGIN;
+const std::string agent = build::fwd_agent;
+const std::string debug_plugin = build::debug_plugin;
 
 TEST(CommandLines, HelpAndUsageErrorsInOneStyle)
 {

@@ -23,8 +23,8 @@ TEST(Loading, WhatIsNotARegularFileIsRefusedBeforeLoading)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string library_link = dir.file("library.so");
     const std::string plugin_link = dir.file("plugin.so");
-    ASSERT_EQ(::symlink(MODEL_A_LIBRARY, library_link.c_str()), 0);
-    ASSERT_EQ(::symlink(DEBUG_PLUGIN, plugin_link.c_str()), 0);
+    ASSERT_EQ(::symlink(build::model_a_library, library_link.c_str()), 0);
+    ASSERT_EQ(::symlink(build::debug_plugin, plugin_link.c_str()), 0);
     const std::string fifo_link = dir.file("fifo-link.so");
     ASSERT_EQ(::symlink(fifo.c_str(), fifo_link.c_str()), 0);
     const struct {
@@ -43,7 +43,7 @@ TEST(Loading, WhatIsNotARegularFileIsRefusedBeforeLoading)
         EXPECT_EQ(tool.err, "vexa-platform: error: cannot load " + c.path + " (--library " +
                                 c.path + "): " + c.why + "\n");
         EXPECT_EQ(tool.out, "");
-        const Result agent = run("timeout 20 " FWD_AGENT " " + c.path);
+        const Result agent = run("timeout 20 " + std::string(build::fwd_agent) + " " + c.path);
         EXPECT_EQ(agent.status, 2);
         EXPECT_EQ(agent.err, "agent: cannot load " + c.path + ": " + c.why + "\n");
     }
@@ -52,7 +52,7 @@ TEST(Loading, WhatIsNotARegularFileIsRefusedBeforeLoading)
         run(chassis_sim + " --model a -- " + program + " --library " + library_link + " show led");
     EXPECT_EQ(tool.status, 0) << tool.err;
     EXPECT_NE(tool.out.find("  Locator:     off"), std::string::npos) << tool.out;
-    const Result agent = run(FWD_AGENT " " + plugin_link);
+    const Result agent = run(std::string(build::fwd_agent) + " " + plugin_link);
     EXPECT_EQ(agent.status, 0) << agent.err;
     EXPECT_NE(agent.out.find("agent: discover_ports -> 0"), std::string::npos) << agent.out;
 }

@@ -6,6 +6,7 @@
 #include "manage.hpp"
 
 #include "core_functions.hpp"
+#include "build_paths.hpp"
 #include "driver.hpp"
 
 #include "sim/testing.hpp"
@@ -24,7 +25,7 @@ class ManagePass : public sim::ModelATest
     void SetUp() override
     {
         sim::ModelATest::SetUp();
-        driver = std::make_unique<host::Driver>(MODEL_A_LIBRARY);
+        driver = std::make_unique<host::Driver>(tool_test::build::model_a_library);
         ASSERT_TRUE(driver->loaded()) << driver->error();
         host::set_active_driver(driver.get());
         driver->function<void (*)()>("__hux_module_init__")();

@@ -6,6 +6,7 @@
 // finds the lock's mutex held at each page select. Both models, SFF-8636
 // (page 03h) and CMIS (pages 01h and 02h); flat memory is never paged, and
 // show's read pages nothing.
+#include "build_paths.hpp"
 #include "driver.hpp"
 #include "hardware_lock.hpp"
 #include "module_reader.hpp"
@@ -65,8 +66,8 @@ class ModulePages : public testing::TestWithParam<PagesCase>
     {
         const PagesCase &c = GetParam();
         chassis = sim::Chassis::make(c.model);
-        driver = std::make_unique<host::Driver>(c.model == sim::Model::a ? MODEL_A_LIBRARY
-                                                                         : MODEL_B_LIBRARY);
+        driver = std::make_unique<host::Driver>(c.model == sim::Model::a ? tool_test::build::model_a_library
+                                                                         : tool_test::build::model_b_library);
         ASSERT_TRUE(driver->loaded()) << driver->error();
         host::set_active_driver(driver.get());
         platform = std::make_unique<tool::Platform>(*driver);

@@ -17,7 +17,8 @@
 // is slave register 8 at 0x33; model B: register 0x07 holds Master 0x01,
 // Power 0x06, Locate 0x18 and System 0x60, low-power mode of ports 0 to 7 is
 // slave register 2). VEXA_SHARED_SWITCH_ROUNDS sets the rounds of each loop
-// (default 150, 50 in the sanitizer build).
+// (default 150; 20 in the address/undefined build, where they are there for
+// its memory checks and the interleavings are the plain build's).
 #include "tool_run.hpp"
 
 #include <gtest/gtest.h>
@@ -36,15 +37,11 @@ namespace
 using namespace tool_test;
 using nlohmann::json;
 
-#ifndef SHARED_SWITCH_ROUNDS
-#define SHARED_SWITCH_ROUNDS 150
-#endif
-
 int rounds()
 {
     const char *text = std::getenv("VEXA_SHARED_SWITCH_ROUNDS");
     const int n = text != nullptr ? std::atoi(text) : 0;
-    return n > 0 ? n : SHARED_SWITCH_ROUNDS;
+    return n > 0 ? n : 150;
 }
 
 struct Register {
@@ -544,11 +541,11 @@ TEST_P(SharedSwitch, ManagementPassesLeaveAnotherLedsSetting)
 TEST_P(SharedSwitch, TheLockIsThisChassissAlone)
 {
     const std::string library =
-        facts().model == std::string("a") ? MODEL_A_LIBRARY : MODEL_B_LIBRARY;
+        facts().model == std::string("a") ? build::model_a_library : build::model_b_library;
     const std::string seen = dir.file("seen");
     Script script(dir.path());
     script.finally("mkfifo " + dir.file("hold"));
-    script.finally(std::string(LOCK_HOLDER) + " " + library + " < " + dir.file("hold") + " > " +
+    script.finally(std::string(build::lock_holder) + " " + library + " < " + dir.file("hold") + " > " +
                    dir.file("held") + " &");
     script.finally("exec 3> " + dir.file("hold"));
     script.finally("while ! grep -q held " + dir.file("held") + "; do sleep 0.01; done");

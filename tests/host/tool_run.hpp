@@ -5,6 +5,7 @@
 // client's parser).
 #pragma once
 
+#include "build_paths.hpp"
 #include "vexa_test/temp_dir.hpp"
 
 #include <sys/wait.h>
@@ -21,8 +22,8 @@
 namespace tool_test
 {
 
-inline const std::string program = VEXA_PLATFORM_BIN;
-inline const std::string chassis_sim = CHASSIS_SIM;
+inline const std::string program = build::vexa_platform;
+inline const std::string chassis_sim = build::chassis_sim;
 inline const std::string python = PYTHON3;
 inline const std::string schema = SCHEMA_FILE;
 inline const std::string scenarios = SCENARIO_DIR;

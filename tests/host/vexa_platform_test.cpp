@@ -385,7 +385,7 @@ TEST_F(LibraryChoice, ByModelLibraryOrTheOniePlatformOfMachineConf)
     } cases[] = {
         {"--model a", "x86-64-tarn-m71-q5-r0", "a"},
         {"--model B", "x86-64-tarn-m73-q6-r0", "b"},
-        {"--library " + std::string(MODEL_B_LIBRARY), "x86-64-tarn-m73-q6-r0", "b"},
+        {"--library " + std::string(build::model_b_library), "x86-64-tarn-m73-q6-r0", "b"},
         // ONIE's own spelling, and the platform name itself; quoted too.
         {"--machine-conf " + dir.put("onie.conf", "onie_version=2021.11\n"
                                                   "onie_platform=x86_64-tarn_m73_q6-r0\n"),
