@@ -26,7 +26,7 @@ endif()
 # zones around its stack objects, so that a library that writes or reads
 # past a record a test hands it is still caught, but checks none of its own
 # accesses, guards no globals and makes no undefined-behaviour checks. The
-# simulator (VEXA_SIM_CODE_FLAGS) is compiled without sanitizers; what it
+# simulator (vexa_build_independent_code) is compiled without sanitizers; what it
 # copies into a caller's buffers goes through memcpy, which the runtime
 # checks whoever calls it. A test program still links the runtime
 # (vexa_executable_link): the libraries it loads need it, and their heap
@@ -35,17 +35,15 @@ endif()
 # The thread-sanitizer build instruments everything: a synchronisation in
 # code it does not see would show as a race in code it does.
 #
-# In every build both are compiled with -g1: line tables without variables,
-# so that a sanitizer's report or a debugger's backtrace still names file and
-# line (a tenth of a test unit's compile time, a quarter of a simulator
-# unit's, and a third of their objects' size).
+# In every build test code is compiled with -g1: line tables without
+# variables, so that a sanitizer's report or a debugger's backtrace still
+# names file and line (a tenth of a test unit's compile time, and a third of
+# its objects' size). The simulator's flags: vexa_build_independent_code().
 set(VEXA_TEST_CODE_FLAGS -g1)
-set(VEXA_SIM_CODE_FLAGS -g1)
 if(VEXA_SANITIZE)
   list(APPEND VEXA_TEST_CODE_FLAGS -fno-sanitize=undefined --param=asan-instrument-reads=0
        --param=asan-instrument-writes=0 --param=asan-globals=0
        -fno-sanitize-address-use-after-scope)
-  list(APPEND VEXA_SIM_CODE_FLAGS -fno-sanitize=all)
 endif()
 # What a source of the code under test that a test program compiles itself
 # takes back (vexa_gtest).
@@ -87,26 +85,25 @@ function(vexa_executable_link target)
   endif()
 endfunction()
 
-# Test code that drives the programs under test as processes of their own,
-# and hands none of its memory to the code under test, needs nothing of a
-# sanitizer build: a directory of such programs calls this before making
-# them, and its code is compiled with the same flags in the plain and the
-# address/undefined builds (no sanitizer, no build type's flags: -O0 and
-# -g1 as test code elsewhere). With a compiler cache (VEXA_CCACHE_DIR, which
-# the presets set) it is then compiled once for both. What differs between
-# builds (where the programs are) must reach such code at run time, not on
-# its compile line. A program of the directory that does call the code under
-# test in its own process takes the sanitizer flags back with
-# vexa_instrumented_test_code(). The thread-sanitizer build instruments all
-# test code (see above).
-macro(vexa_build_independent_test_code)
+# Code that is not under test and is compiled alike in the plain and the
+# address/undefined builds: the simulator, and test code that drives the
+# programs under test as processes of their own and hands none of its
+# memory to the code under test. A directory of such code calls this before
+# making its targets: no sanitizer, no build type's flags (the directory
+# adds the optimisation it wants), -g1 as all test and simulator code. With
+# a compiler cache (VEXA_CCACHE_DIR, which the presets set) it is then
+# compiled once for both builds. What differs between builds (where the
+# programs are) must reach such code at run time, not on its compile line. A
+# test program of such a directory that does call the code under test in its
+# own process takes its build's flags back with vexa_instrumented_test_code().
+# The thread-sanitizer build instruments all code (see above) and keeps its
+# flags.
+macro(vexa_build_independent_code)
+  get_directory_property(_vexa_options COMPILE_OPTIONS)
   if(NOT VEXA_TSAN)
-    get_directory_property(_vexa_options COMPILE_OPTIONS)
     if(VEXA_SAN_FLAGS OR VEXA_TEST_CODE_FLAGS)
       list(REMOVE_ITEM _vexa_options ${VEXA_SAN_FLAGS} ${VEXA_TEST_CODE_FLAGS})
     endif()
-    list(APPEND _vexa_options -g1)
-    set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_vexa_options}")
     foreach(_vexa_lang C CXX)
       foreach(_vexa_config DEBUG RELWITHDEBINFO RELEASE MINSIZEREL)
         set(CMAKE_${_vexa_lang}_FLAGS_${_vexa_config} "")
@@ -116,6 +113,10 @@ macro(vexa_build_independent_test_code)
       endif()
     endforeach()
   endif()
+  if(NOT "-g1" IN_LIST _vexa_options)
+    list(APPEND _vexa_options -g1)
+  endif()
+  set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_vexa_options}")
 endmacro()
 
 # A program of such a directory that calls the code under test in its own
