@@ -3,6 +3,8 @@
 // every transfer. Each case checks the program's output and exit status and
 // what reached the bus.
 
+#include "build_paths.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -34,8 +36,8 @@ struct variant {
     int write_length;  // bytes of the pattern and the clearing writes
 };
 
-const variant over_2k{ZEP_OVER2K_PATH, 2, 65536, 10};
-const variant up_to_256{ZEP_256BYTES_PATH, 1, 256, 9};
+const variant over_2k{eeprom_test::build::over_2k, 2, 65536, 10};
+const variant up_to_256{eeprom_test::build::up_to_256, 1, 256, 9};
 
 void PrintTo(const variant &v, std::ostream *os)
 {
@@ -111,8 +113,14 @@ class EepromProgram : public ::testing::TestWithParam<variant>
         const fs::path out_file = dir / "stdout";
         std::ofstream(scenario_file) << scenario.dump();
 
-        std::vector<std::string> args{CHASSIS_SIM_PATH, "--model",        "bare",   "--scenario",
-                                      scenario_file,    "--transactions", log_file, "--"};
+        std::vector<std::string> args{eeprom_test::build::chassis_sim,
+                                      "--model",
+                                      "bare",
+                                      "--scenario",
+                                      scenario_file,
+                                      "--transactions",
+                                      log_file,
+                                      "--"};
         args.insert(args.end(), command.begin(), command.end());
         std::vector<char *> argv;
         for (std::string &a : args)

@@ -66,8 +66,9 @@ class ModulePages : public testing::TestWithParam<PagesCase>
     {
         const PagesCase &c = GetParam();
         chassis = sim::Chassis::make(c.model);
-        driver = std::make_unique<host::Driver>(c.model == sim::Model::a ? tool_test::build::model_a_library
-                                                                         : tool_test::build::model_b_library);
+        driver = std::make_unique<host::Driver>(c.model == sim::Model::a
+                                                    ? tool_test::build::model_a_library
+                                                    : tool_test::build::model_b_library);
         ASSERT_TRUE(driver->loaded()) << driver->error();
         host::set_active_driver(driver.get());
         platform = std::make_unique<tool::Platform>(*driver);

@@ -545,8 +545,8 @@ TEST_P(SharedSwitch, TheLockIsThisChassissAlone)
     const std::string seen = dir.file("seen");
     Script script(dir.path());
     script.finally("mkfifo " + dir.file("hold"));
-    script.finally(std::string(build::lock_holder) + " " + library + " < " + dir.file("hold") + " > " +
-                   dir.file("held") + " &");
+    script.finally(std::string(build::lock_holder) + " " + library + " < " + dir.file("hold") +
+                   " > " + dir.file("held") + " &");
     script.finally("exec 3> " + dir.file("hold"));
     script.finally("while ! grep -q held " + dir.file("held") + "; do sleep 0.01; done");
     script.finally("timeout 0.5 " + tool() + " show led > /dev/null 2>&1; echo \"same chassis " +

@@ -432,11 +432,11 @@ TEST_F(LibraryChoice, TheMachineConfigurationTheEnvironmentNames)
     for (const std::string &bad : {dir.path(), std::string("/dev/zero")}) {
         r = run(bare + "VEXA_MACHINE_CONF=" + bad + " timeout 20 " + program + " show");
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "vexa-platform: error: no driver library: no --model or --library given, and "
-                         "VEXA_MACHINE_CONF=" +
-                             bad + ": " +
-                             (bad == dir.path() ? "is a directory" : "is not a regular file") +
-                             "\n");
+        EXPECT_EQ(r.err,
+                  "vexa-platform: error: no driver library: no --model or --library given, and "
+                  "VEXA_MACHINE_CONF=" +
+                      bad + ": " +
+                      (bad == dir.path() ? "is a directory" : "is not a regular file") + "\n");
     }
     // The chassis's own, whatever the user's environment says.
     r = run("VEXA_MACHINE_CONF=" + b + " " + chassis_sim + " --model a -- " + program +

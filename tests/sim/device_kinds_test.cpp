@@ -2,6 +2,7 @@
 // (the older scenario names still read), a dump of the simulator's parts is
 // what vexa-platform dump writes of them, and what a dump holds is what is
 // read back from a chassis it is replayed on.
+#include "build_paths.hpp"
 #include "sim/dump.hpp"
 #include "sim/scenario.hpp"
 #include "sim/testing.hpp"
@@ -157,7 +158,7 @@ class DumpOfTheParts : public BothModelsTest
 
     json host_dump() const
     {
-        const std::string command = std::string(VEXA_PLATFORM) + " --model " +
+        const std::string command = std::string(sim_test::build::vexa_platform) + " --model " +
                                     (GetParam() == Model::a ? "a" : "b") + " dump -";
         std::string out;
         if (FILE *p = ::popen(command.c_str(), "r")) {

@@ -2,6 +2,7 @@
 // and write the simulated CPLDs and EEPROMs as on real hardware; scenarios,
 // the transactions file and the exit status. Every case runs on both of the
 // launcher's transports.
+#include "build_paths.hpp"
 #include "sim/chassis.hpp"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 
 namespace
 {
+
+namespace build = sim_test::build;
 
 struct Outcome {
     int status;
@@ -78,8 +81,8 @@ std::string own_mounts_unavailable()
 Outcome sim(const std::string &model, const std::string &script, const std::string &extra,
             const std::string &transport)
 {
-    std::string cmd = std::string(CHASSIS_SIM) + " --transport " + transport + " --model " + model +
-                      " " + extra + " -- /bin/sh -c " +
+    std::string cmd = std::string(build::chassis_sim) + " --transport " + transport + " --model " +
+                      model + " " + extra + " -- /bin/sh -c " +
                       quote("PATH=" I2C_TOOLS_DIR ":$PATH; " + script) + " 2>&1";
     FILE *p = ::popen(cmd.c_str(), "r");
     Outcome r{-1, {}};
@@ -293,7 +296,7 @@ TEST_P(PlainEepromTest, PatternWrittenAndReadBack)
     TempFile log;
     std::string a = width.address;
     Outcome r = sim("bare",
-                    std::string(PLAIN_RW) + " /dev/i2c-2 0x50 w " + a + " r 8 w " + a +
+                    std::string(build::plain_rw) + " /dev/i2c-2 0x50 w " + a + " r 8 w " + a +
                         " 5a 45 50 20 74 65 73 74 w " + a + " r 8",
                     "--scenario " + scenario.path() + " --transactions " + log.path(), transport);
     ASSERT_EQ(r.status, 0) << r.out;
@@ -333,8 +336,9 @@ TEST_P(Launcher, WriteProtectedEepromAndMissingDevice)
     TempFile scenario(R"({"devices":[{"bus":2,"address":"0x50","type":"eeprom","size":256,
                           "address_bytes":1,"write_protected":true,"fill":0}]})");
     Outcome r = sim("bare",
-                    std::string(PLAIN_RW) + " /dev/i2c-2 0x50 w 00 5a 45 w 00 r 2; " + PLAIN_RW +
-                        " /dev/i2c-2 0x51 w 00 r 1; " + PLAIN_RW + " /dev/i2c-3 0x50",
+                    std::string(build::plain_rw) + " /dev/i2c-2 0x50 w 00 5a 45 w 00 r 2; " +
+                        build::plain_rw + " /dev/i2c-2 0x51 w 00 r 1; " + build::plain_rw +
+                        " /dev/i2c-3 0x50",
                     "--scenario " + scenario.path());
     EXPECT_EQ(r.out, "write 3\nwrite 1\nread 2: 00 00\nerror 6\nerror 6\nopen error 2\n");
 }
@@ -403,7 +407,7 @@ TEST(LauncherSwitchTemperature, WhyItIsAbsentIsSaidOnceAtATerminal)
     };
     for (const std::string transport : {"relay", "umockdev"}) {
         SCOPED_TRACE(transport);
-        const std::string launcher = as_user + CHASSIS_SIM + " --transport " + transport;
+        const std::string launcher = as_user + build::chassis_sim + " --transport " + transport;
         const std::string read = " -- cat /var/run/broadcom/temp0";
         const std::string shown = on_terminal(launcher + " --model a" + read);
         EXPECT_EQ(times(shown), 1) << shown;
@@ -457,7 +461,7 @@ TEST(LauncherTestBed, InMemoryUnlessTmpdirNamesAPlace)
 
     char dir[] = "/tmp/sim-tmpdir-XXXXXX";
     ASSERT_NE(::mkdtemp(dir), nullptr);
-    Seen seen = run("TMPDIR=" + std::string(dir) + " " CHASSIS_SIM + show);
+    Seen seen = run("TMPDIR=" + std::string(dir) + " " + build::chassis_sim + show);
     EXPECT_EQ(seen.tmpdir, dir);
     EXPECT_EQ(seen.bed.rfind(std::string(dir) + "/umockdev.", 0), 0u) << seen.bed;
     EXPECT_FALSE(exists(seen.bed));
@@ -468,7 +472,7 @@ TEST(LauncherTestBed, InMemoryUnlessTmpdirNamesAPlace)
     const std::string own_mounts = own_mounts_unavailable();
     for (const char *env : {"env -u TMPDIR ", "TMPDIR= "}) {
         SCOPED_TRACE(env);
-        seen = run(env + std::string(CHASSIS_SIM) + show);
+        seen = run(env + std::string(build::chassis_sim) + show);
         EXPECT_EQ(seen.tmpdir, std::string(env) == "TMPDIR= " ? "" : "unset");
         EXPECT_NE(seen.bed.rfind("/dev/", 0), 0u) << seen.bed;
         if (::geteuid() == 0 && own_mounts.empty()) {
@@ -483,10 +487,10 @@ TEST(LauncherTestBed, InMemoryUnlessTmpdirNamesAPlace)
     for (const char *bad : {"/nonexistent", "/etc/passwd", "/proc"}) {
         SCOPED_TRACE(bad);
         std::string out;
-        FILE *p = ::popen(
-            ("TMPDIR=" + std::string(bad) + " " CHASSIS_SIM " --model a -- /bin/echo ran 2>&1")
-                .c_str(),
-            "r");
+        FILE *p = ::popen(("TMPDIR=" + std::string(bad) + " " + build::chassis_sim +
+                           " --model a -- /bin/echo ran 2>&1")
+                              .c_str(),
+                          "r");
         char buf[512];
         while (p && std::fgets(buf, sizeof buf, p))
             out += buf;
@@ -501,14 +505,14 @@ TEST(LauncherTestBed, InMemoryUnlessTmpdirNamesAPlace)
     // Without root (and without XDG_RUNTIME_DIR) it is GLib's default place.
     if (::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) == 0) {
         seen = run("setpriv --reuid=65534 --regid=65534 --clear-groups env -u TMPDIR -u "
-                   "XDG_RUNTIME_DIR " CHASSIS_SIM +
-                   show);
+                   "XDG_RUNTIME_DIR " +
+                   std::string(build::chassis_sim) + show);
         EXPECT_EQ(seen.bed.rfind("/tmp/umockdev.", 0), 0u) << seen.bed;
         EXPECT_FALSE(exists(seen.bed)) << seen.bed;
     }
 
     // Also when the command is killed, on a chassis with every part.
-    seen = run(CHASSIS_SIM " --model a -- /bin/sh -c " +
+    seen = run(std::string(build::chassis_sim) + " --model a -- /bin/sh -c " +
                quote("echo \"x $UMOCKDEV_DIR x\"; " I2C_TOOLS_DIR
                      "/i2cget -y 2 0x32 0x01 >/dev/null; kill -KILL $$"));
     EXPECT_FALSE(seen.bed.empty());
@@ -527,7 +531,7 @@ TEST(LauncherTestBed, InMemoryUnlessTmpdirNamesAPlace)
 TEST_P(Launcher, CommandRunsUnderBothPreloadLibraries)
 {
     Outcome r = sim("bare", "echo \"$LD_PRELOAD\"");
-    EXPECT_EQ(r.out, std::string(SIM_PRELOAD) + ":libumockdev-preload.so.0\n");
+    EXPECT_EQ(r.out, std::string(build::sim_preload) + ":libumockdev-preload.so.0\n");
 }
 
 // On the relay the command starts while the chassis is built and waits,
@@ -577,17 +581,19 @@ TEST(LauncherRelay, HoldTakesOnlyTheTestBedsVariables)
         return std::make_pair(WIFEXITED(st) ? WEXITSTATUS(st) : -1, out);
     };
     auto [status, out] =
-        run("VEXA_SIM_START_FD=3 LD_PRELOAD=" SIM_PRELOAD " /bin/sh -c " +
+        run("VEXA_SIM_START_FD=3 LD_PRELOAD=" + std::string(build::sim_preload) + " /bin/sh -c " +
             quote("echo \"$UMOCKDEV_DIR $VEXA_SIM_RELAY ${VEXA_SIM_START_FD-none} $LD_PRELOAD\"") +
             " 3<" + message.path());
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(out, "/bed /bed/s none " SIM_PRELOAD "\n");
+    EXPECT_EQ(out, "/bed /bed/s none " + std::string(build::sim_preload) + "\n");
     std::tie(status, out) =
-        run("VEXA_SIM_START_FD=3 LD_PRELOAD=" SIM_PRELOAD " /bin/echo ran 3</dev/null");
+        run("VEXA_SIM_START_FD=3 LD_PRELOAD=" + std::string(build::sim_preload) +
+            " /bin/echo ran 3</dev/null");
     EXPECT_EQ(status, 127);
     EXPECT_EQ(out, "");
     // A number that is no open descriptor holds nothing.
-    std::tie(status, out) = run("VEXA_SIM_START_FD=4097 LD_PRELOAD=" SIM_PRELOAD " /bin/echo ran");
+    std::tie(status, out) = run(
+        "VEXA_SIM_START_FD=4097 LD_PRELOAD=" + std::string(build::sim_preload) + " /bin/echo ran");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, "ran\n");
 }
@@ -601,9 +607,9 @@ TEST(LauncherRelay, StoreIsAnsweredWhenItsWriterClosesIt)
     const std::string gpio = "/sys/class/gpio", fan = "/sys/bus/i2c/devices/3-0029/fan1";
     for (int run = 0; run < 5; ++run) {
         Outcome r = sim("a",
-                        std::string(SYSFS_STORE) + " " + gpio + "/export 5 " + gpio +
-                            "/gpio5/direction " + gpio + "/gpio5/value && " + SYSFS_STORE + " " +
-                            fan + "_target 7000 " + fan + "_input",
+                        std::string(build::sysfs_store) + " " + gpio + "/export 5 " + gpio +
+                            "/gpio5/direction " + gpio + "/gpio5/value && " + build::sysfs_store +
+                            " " + fan + "_target 7000 " + fan + "_input",
                         "", "relay");
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(r.out, "in\n0\n7000\n");
