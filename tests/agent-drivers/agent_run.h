@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "agent_process.h"
+#include "build_paths.hpp"
 
 namespace agent_test
 {
 
-inline const std::string agent_path = FWD_AGENT_PATH;
-inline const std::string debug_plugin = DEBUG_PLUGIN_PATH;
-inline const std::string veth_plugin = VETH_PLUGIN_PATH;
+inline const std::string agent_path = build::fwd_agent;
+inline const std::string debug_plugin = build::debug_plugin;
+inline const std::string veth_plugin = build::veth_plugin;
 
 // fwd-agent OPTIONS... PLUGIN ACTIONS...
 inline std::vector<std::string> agent_command(const std::vector<std::string> &options,
