@@ -18,7 +18,7 @@ const Command led_group{.path = "led", .help = "LEDs"};
 const Command cpld_group{.path = "cpld", .help = "CPLDs"};
 const Command onie_group{.path = "onie", .help = "ONIE TlvInfo EEPROM images"};
 
-const Command *const list[] = {
+const Command *const registered[] = {
     &show_command,                         //
     &check_command,                        //
     &manage_command,                       //
@@ -35,7 +35,7 @@ const Command *const list[] = {
 
 std::span<const Command *const> commands()
 {
-    return list;
+    return registered;
 }
 
 } // namespace vexa::tool

@@ -44,7 +44,7 @@ namespace
 {
 
 bool emitted = false;
-std::string errors;
+std::string error_text;
 
 // The first error of standard output, 0 while there was none.
 int output_error = 0;
@@ -92,7 +92,7 @@ void report_error(const std::string &what)
     errno = 0;
     note_output(std::fflush(stdout) == 0);
     log_message(Severity::error, what);
-    errors += (errors.empty() ? "" : "; ") + what;
+    error_text += (error_text.empty() ? "" : "; ") + what;
 }
 
 bool document_emitted()
@@ -102,7 +102,7 @@ bool document_emitted()
 
 std::string reported_errors()
 {
-    return errors;
+    return error_text;
 }
 
 std::string error_document(const std::string &command, int status, const std::string &what)

@@ -33,7 +33,7 @@ std::string stored_text(const std::string &text)
 }
 
 // A decimal number, as the kernel's kstrtol() takes it: the whole text.
-bool parse_number(const std::string &text, long &value)
+bool parse_stored_number(const std::string &text, long &value)
 {
     std::string t = stored_text(text);
     if (t.empty())
@@ -301,7 +301,7 @@ void LiveAttributes::answer_gpio(const std::string &path)
     std::error_code ec;
     if (dir == gpio_dir && (name == "export" || name == "unexport")) {
         long number = 0;
-        if (!parse_number(read_whole(host(path)), number) || number < 0 || number > 0xFFFF)
+        if (!parse_stored_number(read_whole(host(path)), number) || number < 0 || number > 0xFFFF)
             return;
         std::string own = std::string(gpio_dir) + "/gpio" + std::to_string(number);
         if (name == "unexport") {
@@ -342,7 +342,7 @@ void LiveAttributes::update_fan(int n)
         rpm = 0;
     else if (fan->fixed_rpm >= 0)
         rpm = fan->fixed_rpm;
-    else if (!parse_number(read_whole(host(fan->target)), rpm))
+    else if (!parse_stored_number(read_whole(host(fan->target)), rpm))
         return; // a target the driver refuses leaves the speed as it is
     rpm = std::clamp(rpm, 0L, static_cast<long>(INT_MAX));
     std::string text = std::to_string(rpm) + "\n";
