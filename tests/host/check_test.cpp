@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace check_cases
 {
 
 using namespace tool_test;
@@ -134,4 +134,4 @@ TEST(Check, UnknownWhenThePlatformCannotBeRead)
     }
 }
 
-} // namespace
+} // namespace check_cases

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace cli_cases
 {
 
 using namespace tool_test;
@@ -57,4 +57,4 @@ TEST(CommandLines, TheLastOfARepeatedOptionCounts)
     EXPECT_NE(a.out.find("agent: discover_ports -> 0 count 4\n"), std::string::npos) << a.out;
 }
 
-} // namespace
+} // namespace cli_cases

@@ -15,7 +15,7 @@
 
 #include <thread>
 
-namespace
+namespace collector_cases
 {
 
 using namespace tool_test;
@@ -130,4 +130,4 @@ TEST(Collector, NodeExporterServesTheServicesMetrics)
         << slurp(dir.file("exporter.log"));
 }
 
-} // namespace
+} // namespace collector_cases

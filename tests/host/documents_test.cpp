@@ -10,7 +10,7 @@
 
 #include <tuple>
 
-namespace
+namespace documents_cases
 {
 
 using namespace tool_test;
@@ -222,4 +222,4 @@ TEST(Checkers, RefuseBrokenDocumentsAndMetrics)
     EXPECT_EQ(metrics_errors(dir.put("good.prom", "# HELP x An x.\n# TYPE x gauge\nx 1\n")), "");
 }
 
-} // namespace
+} // namespace documents_cases

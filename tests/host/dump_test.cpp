@@ -9,7 +9,7 @@
 
 #include <sys/stat.h>
 
-namespace
+namespace dump_cases
 {
 
 using namespace tool_test;
@@ -191,4 +191,4 @@ TEST(Dump, ChassisSimRefusesBadDumps)
         << model.err;
 }
 
-} // namespace
+} // namespace dump_cases

@@ -20,7 +20,7 @@
 #include <map>
 #include <set>
 
-namespace
+namespace front_panel_cases
 {
 
 // An address or register of the transactions file: hex text ("0x32").
@@ -484,4 +484,4 @@ TEST(FrontPanelManage, APictureThatCannotBeWrittenIsAFailureOfThePass)
     }
 }
 
-} // namespace
+} // namespace front_panel_cases

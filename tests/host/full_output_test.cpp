@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace full_output_cases
 {
 
 using namespace tool_test;
@@ -88,4 +88,4 @@ TEST(FullOutput, EveryCommandSaysItAndEndsWithStatusOne)
     }
 }
 
-} // namespace
+} // namespace full_output_cases

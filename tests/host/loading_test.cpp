@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
+namespace loading_cases
 {
 
 using namespace tool_test;
@@ -57,4 +57,4 @@ TEST(Loading, WhatIsNotARegularFileIsRefusedBeforeLoading)
     EXPECT_NE(agent.out.find("agent: discover_ports -> 0"), std::string::npos) << agent.out;
 }
 
-} // namespace
+} // namespace loading_cases

@@ -23,7 +23,7 @@
 #include <map>
 #include <regex>
 
-namespace
+namespace log_cases
 {
 
 using namespace tool_test;
@@ -230,4 +230,4 @@ TEST(LogConsole, EveryLineSaysItsSeverity)
         << r.err;
 }
 
-} // namespace
+} // namespace log_cases

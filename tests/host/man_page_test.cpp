@@ -8,7 +8,7 @@
 #include <regex>
 #include <set>
 
-namespace
+namespace man_page_cases
 {
 
 using namespace tool_test;
@@ -80,4 +80,4 @@ TEST(ManPage, AgreesWithTheHelp)
             << o << " is in the man page, not in --help";
 }
 
-} // namespace
+} // namespace man_page_cases

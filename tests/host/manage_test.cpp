@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace manage_cases
 {
 
 using namespace tool_test;
@@ -159,4 +159,4 @@ TEST(Manage, AnInterruptEndsTheRunAfterThePass)
         EXPECT_EQ(lines[i].rfind("pass " + std::to_string(i + 1) + ": level 1", 0), 0u) << lines[i];
 }
 
-} // namespace
+} // namespace manage_cases

@@ -9,7 +9,7 @@
 
 #include <map>
 
-namespace
+namespace metrics_temperatures_cases
 {
 
 using namespace tool_test;
@@ -61,4 +61,4 @@ TEST(MetricsTemperatures, NegativeFractionalAndExtremeReadingsWhole)
     }
 }
 
-} // namespace
+} // namespace metrics_temperatures_cases

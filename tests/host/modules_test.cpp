@@ -22,7 +22,7 @@
 #include <functional>
 #include <map>
 
-namespace
+namespace modules_cases
 {
 
 using namespace tool_test;
@@ -568,4 +568,4 @@ TEST(ModulesDump, UpperPagesAreRecordedAndReplayed)
     EXPECT_PRED2(holds, r.out, line("Temperature", "-5.00°C / +0.00°C / +70.00°C / +75.00°C", 4));
 }
 
-} // namespace
+} // namespace modules_cases

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-namespace
+namespace onie_check_cases
 {
 
 using namespace tool_test;
@@ -179,4 +179,4 @@ TEST(OnieCheck, WhatKeepsTheIntegrityFromBeingShownIsNamed)
     }
 }
 
-} // namespace
+} // namespace onie_check_cases

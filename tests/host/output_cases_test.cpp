@@ -17,7 +17,7 @@
 
 #include <optional>
 
-namespace
+namespace output_cases_cases
 {
 
 using namespace tool_test;
@@ -343,4 +343,4 @@ TEST_P(OutputCases, AsTheOperatorSeesIt)
 INSTANTIATE_TEST_SUITE_P(Table, OutputCases, ::testing::ValuesIn(cases),
                          [](const auto &p) { return std::string(p.param.name); });
 
-} // namespace
+} // namespace output_cases_cases

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace port_control_cases
 {
 
 using namespace tool_test;
@@ -191,4 +191,4 @@ TEST(PortControl, WhatACageHasAndWhatReachesTheBus)
     }
 }
 
-} // namespace
+} // namespace port_control_cases

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <regex>
 
-namespace
+namespace service_cases
 {
 
 using namespace tool_test;
@@ -203,4 +203,4 @@ TEST(Service, RefusesWhatCannotBeItsMetricsFile)
     }
 }
 
-} // namespace
+} // namespace service_cases

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace
+namespace vexa_platform_cases
 {
 
 using namespace tool_test;
@@ -680,4 +680,4 @@ TEST_F(VexaPlatformOnie, RefusesWhatCannotBeAnImage)
     }
 }
 
-} // namespace
+} // namespace vexa_platform_cases
