@@ -4,9 +4,17 @@
 # driver libraries, the plug-ins) link no runtime of their own and bind to
 # the one in the executable that loads them: two runtimes in one process do
 # not work. Test and simulator code is compiled with less (below).
+#
+# In the address/undefined build executables are linked as position-dependent
+# programs (-no-pie): the checks' data (the undefined-behaviour checks' source
+# locations and type descriptions, the guarded globals' descriptions) holds
+# pointers, which a position-independent program relocates at every start,
+# 460,000 of them in vexa-platform, 12 MB of pages written: a start of the
+# tool takes 18 instead of 28 ms of CPU, the build's test run 5 % less. The
+# thread sanitizer needs position-independent programs.
 if(VEXA_SANITIZE)
   set(VEXA_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  set(VEXA_SAN_EXE_LINK -static-libasan -static-libubsan)
+  set(VEXA_SAN_EXE_LINK -static-libasan -static-libubsan -no-pie)
 elseif(VEXA_TSAN)
   set(VEXA_SAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
   set(VEXA_SAN_EXE_LINK -static-libtsan)
