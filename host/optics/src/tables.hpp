@@ -56,7 +56,7 @@ std::span<const Bit> sff8472_options();
 std::span<const Bit> sff8472_diagnostic_type();
 std::span<const Bit> sff8472_enhanced_options();
 
-// SFF-8636: revision compliance (byte 1), specification compliance (bytes
+// SFF-8636: revision compliance (byte 1), Ethernet and other compliance codes (bytes
 // 131-138), extended module codes (164), transmitter technology (147, upper
 // four bits), options (193-195), diagnostic monitoring type (220),
 // enhanced options (221).
