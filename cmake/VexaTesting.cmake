@@ -129,3 +129,55 @@ function(vexa_test_environment target)
   endif()
   set_property(TEST ${entries} APPEND PROPERTY ENVIRONMENT ${ARGN})
 endfunction()
+
+# Where this build put the programs and libraries that a directory's tests
+# run, for test code compiled alike in every build
+# (vexa_build_independent_code()): a static library LIBRARY of the
+# generated build_paths.hpp, which declares NAMESPACE::build::NAME for each
+# NAME TARGET pair, and build_paths.cpp, which gives each the path of its
+# TARGET in this build. The header is the same in every build; only the
+# small source differs.
+#
+#     vexa_build_paths(vexa_sim_test_paths NAMESPACE sim_test
+#                      PATHS chassis_sim chassis-sim plain_rw sim_plain_rw)
+function(vexa_build_paths library)
+  cmake_parse_arguments(P "" "NAMESPACE" "PATHS" ${ARGN})
+  list(LENGTH P_PATHS count)
+  math(EXPR odd "${count} % 2")
+  if(NOT P_NAMESPACE OR count EQUAL 0 OR odd)
+    message(FATAL_ERROR "vexa_build_paths(${library}): NAMESPACE and NAME TARGET pairs needed")
+  endif()
+  set(declarations "")
+  set(definitions "")
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    math(EXPR j "${i} + 1")
+    list(GET P_PATHS ${i} name)
+    list(GET P_PATHS ${j} target)
+    string(APPEND declarations "extern const char *const ${name};\n")
+    string(APPEND definitions "const char *const ${name} = \"$<TARGET_FILE:${target}>\";\n")
+  endforeach()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/build_paths)
+  file(GENERATE OUTPUT ${dir}/build_paths.hpp CONTENT
+"// Generated: where this build puts the programs the tests run.
+#pragma once
+
+namespace ${P_NAMESPACE}::build
+{
+
+${declarations}
+} // namespace ${P_NAMESPACE}::build
+")
+  file(GENERATE OUTPUT ${dir}/build_paths.cpp CONTENT
+"// Generated: where this build put the programs the tests run.
+#include \"build_paths.hpp\"
+
+namespace ${P_NAMESPACE}::build
+{
+
+${definitions}
+} // namespace ${P_NAMESPACE}::build
+")
+  add_library(${library} STATIC ${dir}/build_paths.cpp)
+  target_include_directories(${library} PUBLIC ${dir})
+endfunction()
